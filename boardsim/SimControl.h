@@ -1,0 +1,53 @@
+#pragma once
+// In-process control of the simulated board, for tests only: the call log,
+// the counters and injected faults. The program never includes this.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace boardsim {
+
+struct CallRecord {
+    std::string function;             // "DACOutputProcess", ...
+    std::vector<std::uint64_t> args;  // integer arguments in order (pointers as addresses)
+    double clockHz = 0;               // DACOutputProcess: *clockHz at the call
+    const void* clockAddress = nullptr;
+    const void* samplesAddress = nullptr;
+    std::vector<std::uint16_t> samples; // DACOutputProcess: copy of the block (if logging samples)
+    std::uint32_t status = 0;
+};
+
+struct Counters {
+    std::uint64_t scansPlayed = 0;
+    std::uint64_t blocks = 0;
+    std::uint64_t underruns = 0;
+    double longestGapSeconds = 0;
+};
+
+struct BoardState {
+    int range = -1;          // -1 until set
+    std::uint16_t channelConfig = 0; // request 199 index 0 value
+    std::uint16_t bufferDepth = 0;   // request 199 index 1 value
+    int outputCount = 0;
+    bool plugged = true;
+};
+
+// Empties the log, zeroes counters, clears faults and state; settings from the
+// environment are read again.
+void Reset();
+
+std::vector<CallRecord> CallLog();
+void ClearCallLog();
+void SetLogSamples(bool on); // copy each block's codes into the log (default on)
+
+Counters GetCounters();
+BoardState GetState();
+
+void SetSpeed(double factor); // 0: no waiting
+void SetUnplugged(bool unplugged);
+// The named call answers status; nth = 0: every call, else only its nth call (1-based).
+void SetFault(std::string_view function, std::uint32_t status, std::uint64_t nth = 0);
+void ClearFaults();
+
+} // namespace boardsim

@@ -1,0 +1,47 @@
+#pragma once
+// A file's text cut into lines. The normalized file text is every line
+// followed by CR LF; it is never built whole for large files, the views draw
+// it line by line from here.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace waveform {
+
+struct LineSpan {
+    std::size_t begin = 0; // offsets into the text, [begin, end)
+    std::size_t end = 0;
+};
+
+class FileText {
+public:
+    FileText() = default;
+    FileText(std::string text, std::vector<LineSpan> lines)
+        : text_(std::move(text)), lines_(std::move(lines)) {}
+
+    std::size_t lineCount() const { return lines_.size(); }
+    std::string_view line(std::size_t i) const {
+        return std::string_view(text_).substr(lines_[i].begin, lines_[i].end - lines_[i].begin);
+    }
+    const std::vector<LineSpan>& lines() const { return lines_; }
+    const std::string& text() const { return text_; }
+
+    // The whole normalized text; for tests and small files only.
+    std::string normalized() const;
+
+private:
+    std::string text_; // after the NUL cut and the comma rule
+    std::vector<LineSpan> lines_;
+};
+
+// Cuts text at CR LF, lone CR and lone LF; the text ends at its first NUL; a
+// break at the very end adds no empty line. Takes the text over.
+FileText CutLines(std::string text);
+
+// Reads the file, applies the comma-to-tab rule and cuts lines. Throws
+// LoadError (unreadable file, or no lines at all).
+std::shared_ptr<const FileText> ReadFileText(const std::string& path);
+
+} // namespace waveform

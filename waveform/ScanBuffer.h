@@ -1,0 +1,39 @@
+#pragma once
+// Rows of the table turned into DAC codes: one scan of N codes per row.
+#include "Table.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace waveform {
+
+struct ScanBuffer {
+    std::size_t channels = 0;        // N
+    std::size_t rows = 0;            // R, the table's rows
+    std::vector<std::uint16_t> codes; // (rows + padding scans) x channels
+
+    std::size_t scanCount() const { return channels ? codes.size() / channels : 0; }
+    std::span<const std::uint16_t> scan(std::size_t i) const {
+        return std::span<const std::uint16_t>(codes).subspan(i * channels, channels);
+    }
+};
+
+// 0 for y <= 0 or NaN, 65535 for y >= 65535, else rounded half to even.
+std::uint16_t ClampToWord(double y);
+
+// The code of volts v on board range index g (0..3).
+std::uint16_t VoltsToCode(double v, int g);
+
+// Converts every row. columnRanges[c] is the range index of column c; an empty
+// or missing cell repeats the code just before it in the buffer, and the very
+// first code, with nothing before it, is ZeroVoltCode(boardRange).
+// padScans scans follow the last row, repeating the table from its first row
+// on (cyclically for a short table), so a block may start at any row.
+// Throws ConversionError at the first cell that is not a number.
+ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
+                           std::span<const int> columnRanges, int boardRange,
+                           std::size_t padScans = 0);
+
+} // namespace waveform

@@ -1,0 +1,24 @@
+#pragma once
+// The small text routines the loader is made of. Strings are 8-bit bytes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace waveform {
+
+// Reads the whole file as bytes. Throws LoadError with the reason (cannot be
+// opened, is a directory or device, is too large for memory, read failed).
+std::string FileToString(const std::string& path);
+
+// 1-based position of the first `c` at or after the 1-based `start`; 0 when
+// there is none or when start lies beyond the end.
+std::size_t NextCharPos(char c, std::string_view text, std::size_t start);
+
+// A copy of text with every `from` replaced by `to`.
+std::string ReplaceChar(std::string_view text, char from, char to);
+
+// The cells of text cut at every delimiter; an empty text gives one empty cell.
+std::vector<std::string_view> SplitLine(std::string_view text, char delimiter);
+
+} // namespace waveform
