@@ -9,9 +9,9 @@
 namespace boardsim {
 
 struct CallRecord {
-    std::string function;             // "DACOutputProcess", ...
-    std::vector<std::uint64_t> args;  // integer arguments in order (pointers as addresses)
-    double clockHz = 0;               // DACOutputProcess: *clockHz at the call
+    std::string function;            // "DACOutputProcess", ...
+    std::vector<std::uint64_t> args; // integer arguments in order (pointers as addresses)
+    double clockHz = 0;              // DACOutputProcess: *clockHz at the call
     const void* clockAddress = nullptr;
     const void* samplesAddress = nullptr;
     std::vector<std::uint16_t> samples; // DACOutputProcess: copy of the block (if logging samples)
@@ -26,11 +26,12 @@ struct Counters {
 };
 
 struct BoardState {
-    int range = -1;          // -1 until set
+    int range = -1;                  // -1 until set
     std::uint16_t channelConfig = 0; // request 199 index 0 value
     std::uint16_t bufferDepth = 0;   // request 199 index 1 value
     int outputCount = 0;
     bool plugged = true;
+    std::uint32_t bufferScans = 256; // buffer depth in scans that bufferDepth selects
 };
 
 // Empties the log, zeroes counters, clears faults and state; settings from the
@@ -40,14 +41,20 @@ void Reset();
 std::vector<CallRecord> CallLog();
 void ClearCallLog();
 void SetLogSamples(bool on); // copy each block's codes into the log (default on)
+// Calls left out of the log once it held its limit of records.
+std::uint64_t CallsNotLogged();
 
 Counters GetCounters();
 BoardState GetState();
 
 void SetSpeed(double factor); // 0: no waiting
 void SetUnplugged(bool unplugged);
-// The named call answers status; nth = 0: every call, else only its nth call (1-based).
+// The named call answers status; nth = 0: every call, else only its nth call (1-based),
+// counted from this SetFault.
 void SetFault(std::string_view function, std::uint32_t status, std::uint64_t nth = 0);
 void ClearFaults();
+
+// Writes what the capture file has buffered, so that a test can read it.
+void FlushCapture();
 
 } // namespace boardsim

@@ -1,0 +1,50 @@
+// The five C functions of board/TALVEX.h, answered by the simulated board.
+// No exception may cross the C boundary: running out of memory is a status.
+#include "board/TALVEX.h"
+
+#include "boardsim/Board.h"
+#include "boardsim/Status.h"
+
+#include <new>
+
+namespace {
+
+template <typename Call> std::uint32_t Guarded(Call call) {
+    try {
+        return call(boardsim::TheBoard());
+    } catch (const std::bad_alloc&) {
+        return boardsim::status::kOutOfMemory;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+uint32_t TALVEX_ReloadDeviceLinks(void) {
+    return Guarded([](boardsim::Board& board) { return board.ReloadDeviceLinks(); });
+}
+
+uint32_t DACSetBoardRange(uint32_t device, uint32_t range) {
+    return Guarded([&](boardsim::Board& board) { return board.SetBoardRange(device, range); });
+}
+
+uint32_t GenericVendorWrite(uint32_t device, uint8_t request, uint16_t value, uint16_t index,
+                            uint32_t dataSize, void* data) {
+    return Guarded([&](boardsim::Board& board) {
+        return board.VendorWrite(device, request, value, index, dataSize, data);
+    });
+}
+
+uint32_t DACOutputSetCount(uint32_t device, uint32_t count) {
+    return Guarded([&](boardsim::Board& board) { return board.OutputSetCount(device, count); });
+}
+
+uint32_t DACOutputProcess(uint32_t device, double* clockHz, uint32_t numSamples,
+                          const uint16_t* samples) {
+    return Guarded([&](boardsim::Board& board) {
+        return board.OutputProcess(device, clockHz, numSamples, samples);
+    });
+}
+
+} // extern "C"
