@@ -11,11 +11,13 @@ namespace waveform {
 inline constexpr int kRangeCount = 4;
 
 // Item texts as the window shows them ("0-5V", "±5V", "0-10V", "±10V"; UTF-8).
-inline constexpr std::array<std::string_view, kRangeCount> kRangeNames = {
-    "0-5V", "\u00b15V", "0-10V", "\u00b110V"};
+inline constexpr std::array<std::string_view, kRangeCount> kRangeNames = {"0-5V", "\u00b15V",
+                                                                          "0-10V", "\u00b110V"};
 
 // The code that gives 0 V on that board range: 0x8000 centred, 0 otherwise.
-constexpr std::uint16_t ZeroVoltCode(int range) { return (range & 1) ? 0x8000 : 0; }
+constexpr std::uint16_t ZeroVoltCode(int range) {
+    return (range & 1) ? 0x8000 : 0;
+}
 
 // Accepts the item texts and ASCII spellings such as "+-10V", "10", "-10..10".
 std::optional<int> ParseRangeName(std::string_view text);

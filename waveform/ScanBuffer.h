@@ -10,8 +10,8 @@
 namespace waveform {
 
 struct ScanBuffer {
-    std::size_t channels = 0;        // N
-    std::size_t rows = 0;            // R, the table's rows
+    std::size_t channels = 0;         // N
+    std::size_t rows = 0;             // R, the table's rows
     std::vector<std::uint16_t> codes; // (rows + padding scans) x channels
 
     std::size_t scanCount() const { return channels ? codes.size() / channels : 0; }

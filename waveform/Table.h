@@ -19,9 +19,9 @@ public:
     // Decides every column's fate (one pass over the rows) and keeps the text.
     static Table Clean(std::shared_ptr<const FileText> text);
 
-    std::size_t rowCount() const;    // R
-    std::size_t columnCount() const; // C, after dropping
-    std::size_t cellCount(std::size_t row) const;             // after cleaning
+    std::size_t rowCount() const;                               // R
+    std::size_t columnCount() const;                            // C, after dropping
+    std::size_t cellCount(std::size_t row) const;               // after cleaning
     std::vector<std::string_view> cells(std::size_t row) const; // after cleaning
     // The row as the window keeps it: every cell followed by CR LF.
     std::string rowText(std::size_t row) const;
@@ -34,9 +34,13 @@ public:
     const std::shared_ptr<const FileText>& sharedText() const { return text_; }
 
 private:
+    std::size_t rawCellCount(std::size_t row) const; // before cleaning
+
     std::shared_ptr<const FileText> text_;
     // Per original column: the row of its first number, or kDropped.
     std::vector<std::size_t> firstNumberRow_;
+    // keptBefore_[k]: how many of the original columns 0 .. k-1 are kept.
+    std::vector<std::size_t> keptBefore_;
     std::size_t columnCount_ = 0;
 
 public:
@@ -74,7 +78,8 @@ struct LoadedTable {
 
 // The whole load. onLines, when given, receives the file text right after it
 // is cut into lines (the window shows it). Throws LoadError.
-LoadedTable LoadTable(const std::string& path,
-                      const std::function<void(const std::shared_ptr<const FileText>&)>& onLines = {});
+LoadedTable
+LoadTable(const std::string& path,
+          const std::function<void(const std::shared_ptr<const FileText>&)>& onLines = {});
 
 } // namespace waveform

@@ -1,0 +1,23 @@
+#include "waveform/LoadError.h"
+#include "waveform/Table.h"
+
+namespace waveform {
+
+std::string Summary(std::string_view path, const Table& table) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t firstRowCells = table.rowCount() > 0 ? table.cellCount(0) : 0;
+    return std::string(name) + " - " + std::to_string(table.rowCount()) + " Rows, " +
+           std::to_string(firstRowCells) + " Cols";
+}
+
+LoadedTable LoadTable(const std::string& path,
+                      const std::function<void(const std::shared_ptr<const FileText>&)>& onLines) {
+    std::shared_ptr<const FileText> text = ReadFileText(path);
+    if (onLines) onLines(text);
+    auto table = std::make_shared<const Table>(Table::Clean(std::move(text)));
+    std::string summary = Summary(path, *table);
+    return LoadedTable{std::move(table), std::move(summary)};
+}
+
+} // namespace waveform
