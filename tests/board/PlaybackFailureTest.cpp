@@ -1,6 +1,7 @@
 // What Play shows and sends when the board or the table fails.
 #include "PlaybackFixture.h"
 
+#include "board/TALVEX.h"
 #include "waveform/LoadError.h"
 
 namespace boardtest {
@@ -37,17 +38,25 @@ TEST_F(PlaybackTest, AFailedBoardRangeShowsItsStatusAndSendsNothingMore) {
 }
 
 TEST_F(PlaybackTest, StatusesOfTheUnexaminedCallsAreIgnored) {
-    boardsim::SetFault("TALVEX_ReloadDeviceLinks", 9);
-    boardsim::SetFault("GenericVendorWrite", 9);
-    boardsim::SetFault("DACOutputSetCount", 9);
-    FakeView view;
+    const char* const calls[] = {"TALVEX_ReloadDeviceLinks", "GenericVendorWrite",
+                                 "DACOutputSetCount"};
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        boardsim::Reset();
+        // The board already has its channel count, so only the status differs.
+        DACOutputSetCount(0, 2);
+        boardsim::SetFault(call, 9);
+        FakeView view;
 
-    const auto result = board::Play(view, Settings(DistinctTable(40, 2), 2));
+        const auto result = board::Play(view, Settings(DistinctTable(40, 2), 2));
 
-    EXPECT_EQ(result.outcome, board::PlayOutcome::Played);
-    EXPECT_EQ(BlockCalls().size(), 1u);
-    for (const auto& e : view.events)
-        EXPECT_NE(e.kind, "warning");
+        EXPECT_EQ(result.outcome, board::PlayOutcome::Played);
+        EXPECT_EQ(CallNames().size(), 6u);
+        EXPECT_EQ(BlockCalls().size(), 1u);
+        for (const auto& e : view.events)
+            EXPECT_NE(e.kind, "warning");
+        EXPECT_EQ(view.caption, "old caption");
+    }
 }
 
 TEST_F(PlaybackTest, AFailedBlockSetsTheCaptionEndsRepeatingAndWarnsAfterTheLoop) {

@@ -92,7 +92,8 @@ TEST_F(PlaybackTest, EveryBlockPassesTheSameRateAddressAndARateChangeTakesEffect
         EXPECT_EQ(blocks[i].clockHz, seen[i]) << i;
     }
     // The status line was written at the rate Play started with.
-    EXPECT_EQ(view.events[3].text, "Playing 0.1-sec file\xE2\x80\xA6");
+    ASSERT_GE(view.events.size(), 3u);
+    EXPECT_EQ(view.events[2].text, "Playing 0.1-sec file\xE2\x80\xA6");
 }
 
 TEST_F(PlaybackTest, ThePlayingTextUsesTheViewsDecimalSeparator) {
