@@ -1,0 +1,101 @@
+#include "cli/DryRun.h"
+
+#include "board/Playback.h"
+#include "cli/FdWriter.h"
+#include "cli/ProcessStats.h"
+#include "waveform/HexLines.h"
+#include "waveform/LoadError.h"
+#include "waveform/ScanBuffer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Formats every row's hex line; writes them when print is set, else only
+// measures the formatting.
+bool WriteHexLines(const waveform::ScanBuffer& buffer, bool print) {
+    FdWriter out(STDOUT_FILENO);
+    std::string& text = out.buffer();
+    for (std::size_t row = 0; row < buffer.rows; ++row) {
+        waveform::AppendHexScan(text, buffer.scan(row));
+        text += '\n';
+        if (text.size() >= (1 << 20)) {
+            if (print) {
+                out.flush();
+            } else {
+                text.clear();
+            }
+        }
+    }
+    if (!print) text.clear();
+    out.flush();
+    return !out.failed();
+}
+
+std::uint64_t CodeSum(const waveform::ScanBuffer& buffer) {
+    std::uint64_t sum = 0;
+    const std::size_t count = buffer.rows * buffer.channels;
+    for (std::size_t i = 0; i < count; ++i)
+        sum += buffer.codes[i];
+    return sum;
+}
+
+} // namespace
+
+std::vector<int> FreshColumnRanges(const waveform::Table& table, int boardRange) {
+    return std::vector<int>(table.columnCount(), boardRange);
+}
+
+int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, double loadSeconds) {
+    if (!options.quiet) {
+        std::fflush(stdout);
+        WriteAll(STDOUT_FILENO, loaded.summary + "\n");
+    }
+    const auto ranges = FreshColumnRanges(*loaded.table, options.range);
+    auto start = Clock::now();
+    waveform::ScanBuffer buffer;
+    try {
+        // Padded like Play's buffer, so a block may start at any row.
+        buffer = waveform::BuildScanBuffer(*loaded.table, options.channels, ranges, options.range,
+                                           board::kBlockScans - 1);
+    } catch (const waveform::ConversionError& e) {
+        WriteAll(STDERR_FILENO, std::string(e.what()) + "\n");
+        return 1;
+    }
+    const double buildSeconds = SecondsSince(start);
+
+    double hexSeconds = 0;
+    if (options.codes || options.stats) {
+        start = Clock::now();
+        if (!WriteHexLines(buffer, options.codes)) {
+            WriteAll(STDERR_FILENO, "pellorin-play: cannot write the codes to standard output\n");
+            return 1;
+        }
+        hexSeconds = SecondsSince(start);
+    }
+    if (options.stats) {
+        const std::uint64_t peak = PeakMemoryBytes();
+        const std::uint64_t fileSize = FileSizeBytes(options.file);
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "load: %.3f s\nbuild: %.3f s\nhex: %.3f s\ntotal: %.3f s\n"
+                      "peak memory: %s (%.2f x the file's %s)\ncode sum: %llu\n",
+                      loadSeconds, buildSeconds, hexSeconds,
+                      loadSeconds + buildSeconds + hexSeconds, Megabytes(peak).c_str(),
+                      fileSize ? double(peak) / double(fileSize) : 0.0, Megabytes(fileSize).c_str(),
+                      static_cast<unsigned long long>(CodeSum(buffer)));
+        WriteAll(STDERR_FILENO, text);
+    }
+    return 0;
+}
+
+} // namespace cli

@@ -1,0 +1,230 @@
+#include "cli/Options.h"
+
+#include "board/Playback.h"
+#include "waveform/BoardRange.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace cli {
+namespace {
+
+constexpr double kMaxSeconds = 1e9;
+
+template <class T> std::optional<T> WholeNumber(std::string_view text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> Seconds(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end || text.empty() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+class Parser {
+public:
+    explicit Parser(std::span<const std::string_view> args) : args_(args) {}
+
+    ParseResult run() {
+        while (error_.empty() && next_ < args_.size())
+            step(args_[next_++]);
+        if (error_.empty() && !options_.help && options_.file.empty()) {
+            error_ = "no table file given";
+        }
+        if (!error_.empty()) return {std::nullopt, error_};
+        return {options_, {}};
+    }
+
+private:
+    void step(std::string_view arg) {
+        if (onlyFiles_ || arg == "-" || !arg.starts_with("-")) return file(arg);
+        if (arg == "--") {
+            onlyFiles_ = true;
+            return;
+        }
+        std::string_view name = arg;
+        std::optional<std::string_view> inlineValue;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        if (flag(name, inlineValue)) return;
+        if (name == "--channels" || name == "--range" || name == "--rate" || name == "--loops" ||
+            name == "--seconds") {
+            const auto value = inlineValue ? inlineValue : takeValue(name);
+            if (value) valued(name, *value);
+            return;
+        }
+        error_ = "unknown option " + Quoted(arg);
+    }
+
+    bool flag(std::string_view name, std::optional<std::string_view> inlineValue) {
+        bool* target = nullptr;
+        if (name == "--dry-run") target = &options_.dryRun;
+        if (name == "--codes") target = &options_.codes;
+        if (name == "--stats") target = &options_.stats;
+        if (name == "--quiet" || name == "-q") target = &options_.quiet;
+        if (name == "--help" || name == "-h") target = &options_.help;
+        const bool once = name == "--once";
+        const bool forever = name == "--forever";
+        if (!target && !once && !forever) return false;
+        if (inlineValue) {
+            error_ = std::string(name) + " takes no value";
+            return true;
+        }
+        if (target) *target = true;
+        if (once) setMode(name, PlayMode::Once);
+        if (forever) setMode(name, PlayMode::Forever);
+        return true;
+    }
+
+    void valued(std::string_view name, std::string_view value) {
+        if (name == "--channels") {
+            const auto n = WholeNumber<std::size_t>(value);
+            if (!n || *n < 1 || *n > kMaxChannels) {
+                error_ = "--channels must be a whole number from 1 to 16, not " + Quoted(value);
+                return;
+            }
+            options_.channels = *n;
+        } else if (name == "--range") {
+            const auto range = waveform::ParseRangeName(value);
+            if (!range) {
+                error_ = "--range: unknown range " + Quoted(value) +
+                         " (choose 0-5V, \u00b15V, 0-10V or \u00b110V; +-5V and +-10V work too)";
+                return;
+            }
+            options_.range = *range;
+        } else if (name == "--rate") {
+            const auto hz = WholeNumber<int>(value);
+            if (!hz || *hz < kMinRate || *hz > kMaxRate) {
+                error_ =
+                    "--rate must be a whole number of hertz from 256 to 8192, not " + Quoted(value);
+                return;
+            }
+            options_.rate = *hz;
+        } else if (name == "--loops") {
+            const auto k = WholeNumber<std::uint64_t>(value);
+            if (!k || *k < 1) {
+                error_ = "--loops must be a whole number of at least 1, not " + Quoted(value);
+                return;
+            }
+            options_.loops = *k;
+            setMode(name, PlayMode::Loops);
+        } else if (name == "--seconds") {
+            const auto s = Seconds(value);
+            if (!s || *s <= 0 || *s > kMaxSeconds) {
+                error_ = "--seconds must be a number of seconds above 0 (such as 2.5), not " +
+                         Quoted(value);
+                return;
+            }
+            options_.seconds = *s;
+            setMode(name, PlayMode::Seconds);
+        }
+    }
+
+    std::optional<std::string_view> takeValue(std::string_view name) {
+        if (next_ >= args_.size()) {
+            error_ = std::string(name) + " needs a value";
+            return std::nullopt;
+        }
+        return args_[next_++];
+    }
+
+    void setMode(std::string_view name, PlayMode mode) {
+        if (!modeOption_.empty() && modeOption_ != name) {
+            error_ = modeOption_ + " and " + std::string(name) +
+                     " cannot be combined: choose one of --once, --loops, --seconds, --forever";
+            return;
+        }
+        modeOption_ = std::string(name);
+        options_.mode = mode;
+    }
+
+    void file(std::string_view arg) {
+        if (!options_.file.empty()) {
+            error_ =
+                "one table file at a time: got " + Quoted(options_.file) + " and " + Quoted(arg);
+            return;
+        }
+        if (arg.empty()) {
+            error_ = "the table file name is empty";
+            return;
+        }
+        options_.file = std::string(arg);
+    }
+
+    std::span<const std::string_view> args_;
+    std::size_t next_ = 0;
+    bool onlyFiles_ = false;
+    std::string modeOption_;
+    Options options_;
+    std::string error_;
+};
+
+} // namespace
+
+ParseResult ParseArguments(std::span<const std::string_view> args) {
+    return Parser(args).run();
+}
+
+std::string UsageText(std::string_view program) {
+    const std::string p(program);
+    return "Usage: " + p +
+           " FILE [--channels N] [--range R] [--rate HZ]\n"
+           "       [--once | --loops K | --seconds S | --forever] [--dry-run] [--codes] [--stats]\n"
+           "       [--quiet]\n"
+           "Plays a tab- or comma-separated table of voltages to the board, one scan per row.\n"
+           "  --channels N   channels per scan, 1 to 16 (default 8)\n"
+           "  --range R      board range: 0-5V, \u00b15V, 0-10V or \u00b110V; +-5V, +-10V also\n"
+           "                 (default 0-10V)\n"
+           "  --rate HZ      scans per second, 256 to 8192 (default 1000)\n"
+           "  --once         one block of 20 scans (default)\n"
+           "  --loops K      the whole table K times, rounded up to whole blocks\n"
+           "  --seconds S    about S seconds of scans\n"
+           "  --forever      until Ctrl-C or SIGTERM\n"
+           "  --dry-run      load and convert only; print the summary, send nothing\n"
+           "  --codes        print the codes of each row as hex (the raw data view)\n"
+           "  --stats        print the time of each phase, peak memory and the codes' sum\n"
+           "  --quiet        print nothing but errors and what --codes, --stats ask for\n"
+           "Exit status: 0 every block accepted, 1 load, conversion or board failure,\n"
+           "2 bad arguments, 130/143 ended by SIGINT/SIGTERM.\n";
+}
+
+std::uint64_t BlocksToPlay(const Options& options, std::size_t rows) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t block = board::kBlockScans;
+    switch (options.mode) {
+    case PlayMode::Once:
+        return 1;
+    case PlayMode::Forever:
+        return 0;
+    case PlayMode::Loops: {
+        const std::uint64_t r = rows;
+        if (r != 0 && options.loops > (kMax - block) / r) return kMax / block;
+        const std::uint64_t scans = options.loops * r;
+        return std::max<std::uint64_t>(1, (scans + block - 1) / block);
+    }
+    case PlayMode::Seconds: {
+        // The small margin keeps 0.1 s at 1000 Hz at 5 blocks despite rounding.
+        const double blocks = std::ceil(options.seconds * options.rate / double(block) - 1e-9);
+        return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(blocks));
+    }
+    }
+    return 1;
+}
+
+} // namespace cli

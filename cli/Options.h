@@ -1,0 +1,50 @@
+#pragma once
+// The command line of pellorin-play, parsed by a pure function so that every
+// accepted and refused spelling can be checked without running the program.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+inline constexpr int kMinRate = 256; // the window's track bar limits
+inline constexpr int kMaxRate = 8192;
+inline constexpr std::size_t kMaxChannels = 16;
+
+// How long the stream runs: one block, whole passes of the table, a time, or
+// until interrupted.
+enum class PlayMode { Once, Loops, Seconds, Forever };
+
+struct Options {
+    std::string file;
+    std::size_t channels = 8;
+    int range = 2; // "0-10V"
+    int rate = 1000;
+    PlayMode mode = PlayMode::Once;
+    std::uint64_t loops = 1;
+    double seconds = 0;
+    bool dryRun = false;
+    bool codes = false;
+    bool stats = false;
+    bool quiet = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    std::optional<Options> options; // set exactly when error is empty
+    std::string error;              // one line that names the argument and why
+};
+
+// args without the program name.
+ParseResult ParseArguments(std::span<const std::string_view> args);
+
+std::string UsageText(std::string_view program);
+
+// Blocks of kBlockScans scans the mode asks for on a table of `rows` rows at
+// `rate` Hz; 0 means no limit (--forever). Never less than 1 otherwise.
+std::uint64_t BlocksToPlay(const Options& options, std::size_t rows);
+
+} // namespace cli

@@ -1,0 +1,60 @@
+#pragma once
+// Runs pellorin-play as a child process with files for its output.
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace clitest {
+
+struct ChildResult {
+    int exitCode = -1;  // -1 when ended by a signal
+    int termSignal = 0; // the signal that ended it, else 0
+    std::string out;
+    std::string err;
+};
+
+// A temporary directory removed with its contents at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string write(const std::string& name, const std::string& text) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+
+class Child {
+public:
+    // env entries "NAME=value" replace or add to this process's environment.
+    Child(const std::string& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& env, const std::filesystem::path& outputDir);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    void signal(int number) const;
+    std::string out() const { return ReadFile(outPath_); }
+    // Waits up to timeout; kills the child and returns nothing when it runs on.
+    std::optional<ChildResult> wait(std::chrono::milliseconds timeout);
+
+private:
+    pid_t pid_ = -1;
+    std::filesystem::path outPath_, errPath_;
+};
+
+// The program under test: $PELLORIN_BIN/pellorin-play.
+std::string PlayProgram();
+
+ChildResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                const std::filesystem::path& outputDir);
+
+} // namespace clitest

@@ -1,0 +1,203 @@
+#include "cli/Options.h"
+#include "cli/Progress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using cli::Options;
+using cli::ParseArguments;
+using cli::PlayMode;
+
+cli::ParseResult Parse(std::vector<std::string_view> args) {
+    return ParseArguments(args);
+}
+
+struct Accepted {
+    std::vector<std::string_view> args;
+    std::size_t channels;
+    int range;
+    int rate;
+    PlayMode mode;
+    std::uint64_t loops;
+    double seconds;
+};
+
+TEST(ParseArguments, AcceptsEveryDocumentedSpelling) {
+    const Accepted cases[] = {
+        {{"wave.tsv"}, 8, 2, 1000, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--channels", "1"}, 1, 2, 1000, PlayMode::Once, 1, 0},
+        {{"--channels=16", "wave.tsv"}, 16, 2, 1000, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--range", "0-5V"}, 8, 0, 1000, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--range", "\u00b15V"}, 8, 1, 1000, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--range", "0-10V"}, 8, 2, 1000, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--range", "\u00b110V"}, 8, 3, 1000, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--range", "+-5V"}, 8, 1, 1000, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--range=+-10V"}, 8, 3, 1000, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--rate", "256"}, 8, 2, 256, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--rate=8192"}, 8, 2, 8192, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--once"}, 8, 2, 1000, PlayMode::Once, 1, 0},
+        {{"wave.tsv", "--loops", "3"}, 8, 2, 1000, PlayMode::Loops, 3, 0},
+        {{"wave.tsv", "--seconds", "2.5"}, 8, 2, 1000, PlayMode::Seconds, 1, 2.5},
+        {{"wave.tsv", "--seconds=0.1"}, 8, 2, 1000, PlayMode::Seconds, 1, 0.1},
+        {{"wave.tsv", "--forever"}, 8, 2, 1000, PlayMode::Forever, 1, 0},
+        {{"--", "--odd-name.tsv"}, 8, 2, 1000, PlayMode::Once, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto result = Parse(c.args);
+        ASSERT_TRUE(result.options.has_value()) << result.error;
+        EXPECT_TRUE(result.error.empty());
+        const Options& o = *result.options;
+        EXPECT_EQ(o.channels, c.channels);
+        EXPECT_EQ(o.range, c.range);
+        EXPECT_EQ(o.rate, c.rate);
+        EXPECT_EQ(o.mode, c.mode);
+        EXPECT_EQ(o.loops, c.loops);
+        EXPECT_DOUBLE_EQ(o.seconds, c.seconds);
+        EXPECT_FALSE(o.file.empty());
+    }
+}
+
+TEST(ParseArguments, ReadsFlagsAndTheFile) {
+    const auto result = Parse({"--dry-run", "--codes", "data/wave.tsv", "--stats", "--quiet"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->file, "data/wave.tsv");
+    EXPECT_TRUE(result.options->dryRun);
+    EXPECT_TRUE(result.options->codes);
+    EXPECT_TRUE(result.options->stats);
+    EXPECT_TRUE(result.options->quiet);
+    EXPECT_FALSE(result.options->help);
+
+    const auto help = Parse({"--help"});
+    ASSERT_TRUE(help.options) << help.error;
+    EXPECT_TRUE(help.options->help);
+}
+
+struct Refused {
+    std::vector<std::string_view> args;
+    std::string_view message; // a part of the error line
+};
+
+TEST(ParseArguments, RefusesWithAMessageThatNamesTheArgument) {
+    const Refused cases[] = {
+        {{}, "no table file given"},
+        {{"--dry-run"}, "no table file given"},
+        {{"a.tsv", "b.tsv"}, "one table file at a time: got 'a.tsv' and 'b.tsv'"},
+        {{"a.tsv", "--channels", "0"}, "--channels must be a whole number from 1 to 16, not '0'"},
+        {{"a.tsv", "--channels", "17"}, "not '17'"},
+        {{"a.tsv", "--channels", "4x"}, "not '4x'"},
+        {{"a.tsv", "--channels", "-3"}, "not '-3'"},
+        {{"a.tsv", "--channels"}, "--channels needs a value"},
+        {{"a.tsv", "--range", "12V"}, "--range: unknown range '12V'"},
+        {{"a.tsv", "--range", ""}, "--range: unknown range ''"},
+        {{"a.tsv", "--rate", "255"},
+         "--rate must be a whole number of hertz from 256 to 8192, not '255'"},
+        {{"a.tsv", "--rate", "8193"}, "not '8193'"},
+        {{"a.tsv", "--rate", "1000.5"}, "not '1000.5'"},
+        {{"a.tsv", "--rate"}, "--rate needs a value"},
+        {{"a.tsv", "--loops", "0"}, "--loops must be a whole number of at least 1, not '0'"},
+        {{"a.tsv", "--loops", "two"}, "not 'two'"},
+        {{"a.tsv", "--seconds", "0"}, "--seconds must be a number of seconds above 0"},
+        {{"a.tsv", "--seconds", "-1"}, "not '-1'"},
+        {{"a.tsv", "--seconds", "inf"}, "not 'inf'"},
+        {{"a.tsv", "--seconds", "nan"}, "not 'nan'"},
+        {{"a.tsv", "--once", "--forever"}, "--once and --forever cannot be combined"},
+        {{"a.tsv", "--loops", "2", "--seconds", "1"}, "--loops and --seconds cannot be combined"},
+        {{"a.tsv", "--forever", "--loops=2"}, "--forever and --loops cannot be combined"},
+        {{"a.tsv", "--fast"}, "unknown option '--fast'"},
+        {{"a.tsv", "-x"}, "unknown option '-x'"},
+        {{"a.tsv", "--dry-run=yes"}, "--dry-run takes no value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto result = Parse(c.args);
+        EXPECT_FALSE(result.options.has_value());
+        EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
+    }
+}
+
+TEST(ParseArguments, SameModeTwiceIsNotAConflict) {
+    const auto result = Parse({"a.tsv", "--loops", "2", "--loops", "5"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->loops, 5u);
+}
+
+TEST(UsageText, NamesEveryOption) {
+    const std::string usage = cli::UsageText("pellorin-play");
+    for (const char* option : {"--channels", "--range", "--rate", "--once", "--loops", "--seconds",
+                               "--forever", "--dry-run", "--codes", "--stats", "--quiet"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+struct Blocks {
+    std::vector<std::string_view> args;
+    std::size_t rows;
+    std::uint64_t blocks;
+};
+
+TEST(BlocksToPlay, FollowsTheMode) {
+    const Blocks cases[] = {
+        {{"a"}, 5, 1},
+        {{"a", "--once"}, 1000000, 1},
+        {{"a", "--loops", "1"}, 20, 1},
+        {{"a", "--loops", "1"}, 21, 2},
+        {{"a", "--loops", "3"}, 7, 2},  // 21 scans
+        {{"a", "--loops", "3"}, 50, 8}, // 150 scans
+        {{"a", "--loops", "2"}, 40, 4},
+        {{"a", "--loops", "1"}, 1, 1},
+        {{"a", "--seconds", "0.1"}, 5, 5},                   // 100 scans at 1000 Hz
+        {{"a", "--seconds", "1", "--rate", "8192"}, 5, 410}, // 8192 scans, rounded up
+        {{"a", "--seconds", "0.001"}, 5, 1},
+        {{"a", "--forever"}, 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " rows " + std::to_string(c.rows));
+        const auto result = Parse(c.args);
+        ASSERT_TRUE(result.options) << result.error;
+        EXPECT_EQ(cli::BlocksToPlay(*result.options, c.rows), c.blocks);
+    }
+}
+
+TEST(BlocksToPlay, HugeLoopCountsDoNotWrapAround) {
+    const auto result = Parse({"a", "--loops", "18446744073709551615"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_GT(cli::BlocksToPlay(*result.options, 1400000), 1000000000000u);
+}
+
+TEST(ProgressTexts, DescribeRowsLoopsTimeRateAndBoard) {
+    cli::StreamState state;
+    state.blocks = 8; // 160 scans
+    state.rows = 50;
+    state.elapsedSeconds = 0.16;
+    state.remainingSeconds = 2;
+    state.rateHz = 1000;
+    EXPECT_EQ(cli::ProgressText(state),
+              "row 10 of 50, 3 loops, 0.2 s elapsed, 2.0 s left, 1000 Hz, board ok");
+    EXPECT_EQ(cli::FinalText(state), "played 160 scans in 8 blocks = 3 loops + 10 of 50 rows, "
+                                     "0.2 s at 1000 Hz, board status 0");
+    state.blocks = 1;
+    state.remainingSeconds = -1;
+    state.lastStatus = 1167;
+    state.rateHz = 8192;
+    EXPECT_EQ(cli::ProgressText(state),
+              "row 20 of 50, 0 loops, 0.2 s elapsed, until stopped, 8192 Hz, board status 1167");
+    EXPECT_EQ(cli::FinalText(state), "played 20 scans in 1 block = 0 loops + 20 of 50 rows, "
+                                     "0.2 s at 8192 Hz, board status 1167");
+}
+
+TEST(FormatDuration, ShortAndLongTimes) {
+    const std::pair<double, std::string_view> cases[] = {
+        {0, "0.0 s"},  {1.26, "1.3 s"},   {59.9, "59.9 s"}, {60, "1:00"},
+        {125, "2:05"}, {3725, "1:02:05"}, {-1, "--"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(cli::FormatDuration(seconds), text);
+}
+
+} // namespace

@@ -1,0 +1,409 @@
+// pellorin-play run as a child process against libtalvex.so at speed 0.
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using clitest::ChildResult;
+using Scan = std::vector<std::uint16_t>;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// "8000 FFFF " -> {0x8000, 0xFFFF}
+Scan HexScan(const std::string& line) {
+    Scan scan;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        scan.push_back(std::uint16_t(std::stoul(word, nullptr, 16)));
+    return scan;
+}
+
+// The capture file: '#' header, then time and the codes of one scan per line.
+std::vector<Scan> CapturedScans(const std::string& path) {
+    std::vector<Scan> scans;
+    for (const auto& line : Lines(clitest::ReadFile(path))) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        std::string field;
+        std::getline(in, field, '\t'); // time
+        Scan scan;
+        while (std::getline(in, field, '\t'))
+            scan.push_back(std::uint16_t(std::stoul(field)));
+        scans.push_back(scan);
+    }
+    return scans;
+}
+
+// A table of `rows` rows (a header line first when asked) with values that
+// differ from row to row and from column to column.
+std::string MakeTable(std::size_t rows, std::size_t columns, bool header) {
+    std::string text;
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c) text += '\t';
+            if (header && r == 0) {
+                text += "ch" + std::to_string(c);
+            } else {
+                const double v = double((r * 7 + c * 5) % 41) * 0.487 - 9.75;
+                text += std::to_string(v);
+            }
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+class PlayProgram : public testing::Test {
+protected:
+    std::string capturePath() const { return (dir_.path() / "capture.tsv").string(); }
+    std::vector<std::string> captureEnv() const {
+        return {"TALVEX_SIM_SPEED=0", "TALVEX_SIM_CAPTURE=" + capturePath()};
+    }
+    ChildResult run(const std::vector<std::string>& args,
+                    const std::vector<std::string>& env = {"TALVEX_SIM_SPEED=0"}) const {
+        return clitest::Run(args, env, dir_.path());
+    }
+    // The hex lines of --dry-run --codes --quiet, as scans.
+    std::vector<Scan> dryRunScans(const std::string& file,
+                                  const std::vector<std::string>& settings) {
+        std::vector<std::string> args{file, "--dry-run", "--codes", "--quiet"};
+        args.insert(args.end(), settings.begin(), settings.end());
+        const ChildResult dry = run(args);
+        EXPECT_EQ(dry.exitCode, 0) << dry.err;
+        std::vector<Scan> scans;
+        for (const auto& line : Lines(dry.out))
+            scans.push_back(HexScan(line));
+        return scans;
+    }
+
+    clitest::TempDir dir_;
+};
+
+TEST_F(PlayProgram, DryRunPrintsTheSummaryAndTheCodes) {
+    struct Case {
+        std::string name, text;
+        std::vector<std::string> settings;
+        std::string summary;
+        std::vector<std::string> hex;
+    };
+    const Case cases[] = {
+        // Header blanked: the first scan is 0 V on a centred range, repeated.
+        {"fix.tsv",
+         "Time\tA\tB\r\n0\t0\t-10\r\n1\t5\t10\r\n2\t2.5\t0\r\n",
+         {"--channels", "3", "--range", "\u00b110V"},
+         "fix.tsv - 4 Rows, 3 Cols",
+         {"8000 8000 8000 ", "8000 8000 0000 ", "8CCD C000 FFFF ", "999A A000 8000 "}},
+        // Commas become tabs; one channel takes the first column.
+        {"pair.csv",
+         "0.5,1.0\n2.5,5\n",
+         {"--channels", "1", "--range", "0-5V"},
+         "pair.csv - 2 Rows, 2 Cols",
+         {"199A ", "8000 "}},
+        // Missing cells repeat the code before them; a short row on 4 channels.
+        {"ragged.tsv",
+         "1\t2\n3\n",
+         {"--channels", "4", "--range=+-5V"},
+         "ragged.tsv - 2 Rows, 2 Cols",
+         {"999A B333 B333 B333 ", "CCCD CCCD CCCD CCCD "}},
+        // The default range 0-10V and 8 channels.
+        {"one.tsv",
+         "10\n",
+         {},
+         "one.tsv - 1 Rows, 1 Cols",
+         {"FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir_.write(c.name, c.text);
+        std::vector<std::string> args{file, "--dry-run", "--codes"};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        const ChildResult result = run(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::vector<std::string> expected{c.summary};
+        expected.insert(expected.end(), c.hex.begin(), c.hex.end());
+        EXPECT_EQ(Lines(result.out), expected);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST_F(PlayProgram, StatsGiveThePhasesAndTheSumOfAllCodes) {
+    const std::string file = dir_.write("table.tsv", MakeTable(333, 5, true));
+    const auto scans = dryRunScans(file, {"--channels", "6", "--range", "+-10V"});
+    ASSERT_EQ(scans.size(), 333u);
+    std::uint64_t sum = 0;
+    for (const auto& scan : scans) {
+        ASSERT_EQ(scan.size(), 6u);
+        for (auto code : scan)
+            sum += code;
+    }
+    const ChildResult result =
+        run({file, "--dry-run", "--stats", "--channels", "6", "--range", "+-10V"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), std::vector<std::string>{"table.tsv - 333 Rows, 5 Cols"});
+    for (const char* phase : {"load: ", "build: ", "hex: ", "peak memory: "}) {
+        EXPECT_NE(result.err.find(phase), std::string::npos) << phase << " in " << result.err;
+    }
+    EXPECT_NE(result.err.find("code sum: " + std::to_string(sum) + "\n"), std::string::npos)
+        << result.err;
+}
+
+TEST_F(PlayProgram, DryRunAnswersForTheExamples) {
+    const char* source = std::getenv("PELLORIN_SOURCE");
+    ASSERT_NE(source, nullptr);
+    int found = 0;
+    for (const char* name : {"sine-2ch.tsv", "ramp.csv", "ragged.tsv"}) {
+        const std::string file = std::string(source) + "/examples/" + name;
+        if (!std::filesystem::exists(file)) continue;
+        ++found;
+        SCOPED_TRACE(name);
+        const ChildResult result = run({file, "--dry-run", "--codes", "--channels", "2"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const auto lines = Lines(result.out);
+        ASSERT_FALSE(lines.empty());
+        const std::string prefix = std::string(name) + " - ";
+        ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+        const std::size_t rows = std::stoul(lines[0].substr(prefix.size()));
+        EXPECT_EQ(lines.size(), rows + 1);
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].size(), 10u) << lines[i];
+    }
+    if (found == 0) GTEST_SKIP() << "no examples in " << source << "/examples";
+}
+
+struct StreamCase {
+    std::size_t rows, columns;
+    bool header;
+    std::vector<std::string> settings; // channels, range, rate
+    std::vector<std::string> mode;
+    std::uint64_t blocks;
+};
+
+TEST_F(PlayProgram, PlaysExactlyTheDryRunCodesBlockAfterBlock) {
+    const StreamCase cases[] = {
+        {7, 2, false, {"--channels", "3", "--range", "\u00b110V"}, {"--loops", "3"}, 2},
+        {50, 2, true, {"--channels", "2", "--range", "0-5V"}, {"--loops", "3"}, 8},
+        {40, 16, true, {"--channels", "16"}, {}, 1},
+        {40, 3, false, {"--channels", "3"}, {"--once"}, 1},
+        {60, 4, false, {"--channels", "4", "--range", "+-5V"}, {"--loops", "2"}, 6},
+        {50, 4, false, {"--channels", "5", "--rate", "1000"}, {"--seconds", "0.1"}, 5},
+        {13, 1, false, {"--channels", "1", "--rate", "8192"}, {"--seconds", "0.05"}, 21},
+        {1, 3, false, {"--channels", "3"}, {"--loops", "45"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows " + testing::PrintToString(c.settings) +
+                     testing::PrintToString(c.mode));
+        const std::string file = dir_.write("wave.tsv", MakeTable(c.rows, c.columns, c.header));
+        const auto expected = dryRunScans(file, c.settings);
+        ASSERT_EQ(expected.size(), c.rows);
+
+        std::vector<std::string> args{file, "--codes"};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        args.insert(args.end(), c.mode.begin(), c.mode.end());
+        const ChildResult result = run(args, captureEnv());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+
+        const auto captured = CapturedScans(capturePath());
+        ASSERT_EQ(captured.size(), c.blocks * 20);
+        for (std::size_t k = 0; k < captured.size(); ++k) {
+            ASSERT_EQ(captured[k], expected[k % c.rows]) << "scan " << k;
+        }
+        // What it shows is what it sends: the raw data lines equal the dry run's.
+        const auto out = Lines(result.out);
+        ASSERT_EQ(out.size(), c.rows + 1);
+        for (std::size_t r = 0; r < c.rows; ++r)
+            EXPECT_EQ(HexScan(out[r + 1]), expected[r]);
+        const std::string played = "played " + std::to_string(c.blocks * 20) + " scans in " +
+                                   std::to_string(c.blocks) +
+                                   (c.blocks == 1 ? " block" : " blocks");
+        EXPECT_EQ(result.err.rfind(played, 0), 0u) << result.err;
+        EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
+    }
+}
+
+TEST_F(PlayProgram, QuietPrintsNothingWhenAllGoesWell) {
+    const std::string file = dir_.write("wave.tsv", MakeTable(30, 2, false));
+    const ChildResult result = run({file, "--quiet", "--loops", "2"}, captureEnv());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(CapturedScans(capturePath()).size(), 60u);
+}
+
+TEST_F(PlayProgram, BoardFailuresGiveTheWindowsTextsAndFail) {
+    struct Case {
+        std::string fault;
+        std::vector<std::string> mode;
+        std::vector<std::string> texts;
+        std::size_t scansPlayed;
+    };
+    const Case cases[] = {
+        {"TALVEX_SIM_FAIL=DACSetBoardRange=1167",
+         {"--loops", "5"},
+         {"DACSetBoardRange Error 1167", "Error 1167 setting board range."},
+         0},
+        {"TALVEX_SIM_FAIL=DACOutputProcess@2=1234",
+         {"--loops", "5"},
+         {"1234 error on DACOutputProcess", "DACOutputProcess Error 1234",
+          "Error 1234 launching DAC output process.", "board status 1234"},
+         20},
+        {"TALVEX_SIM_FAIL=DACOutputProcess=7", {}, {"7 error on DACOutputProcess"}, 0},
+        {"TALVEX_SIM_UNPLUGGED=1", {"--forever"}, {"DACSetBoardRange Error "}, 0},
+    };
+    const std::string file = dir_.write("wave.tsv", MakeTable(50, 2, false));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::vector<std::string> args{file, "--quiet"};
+        args.insert(args.end(), c.mode.begin(), c.mode.end());
+        auto env = captureEnv();
+        env.push_back(c.fault);
+        const ChildResult result = run(args, env);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        for (const auto& text : c.texts) {
+            EXPECT_NE(result.err.find(text), std::string::npos) << text << " in " << result.err;
+        }
+        EXPECT_EQ(CapturedScans(capturePath()).size(), c.scansPlayed);
+    }
+}
+
+TEST_F(PlayProgram, AConversionFailureGivesTheWindowsTextAndSendsNothing) {
+    const std::string file = dir_.write("bad.tsv", "1\t2\n3\tabc\n");
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "play");
+        std::vector<std::string> args{file, "--channels", "2"};
+        if (dryRun) args.push_back("--dry-run");
+        const ChildResult result = run(args, captureEnv());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("'abc' is not a valid floating point value"), std::string::npos)
+            << result.err;
+        if (!dryRun) {
+            EXPECT_EQ(CapturedScans(capturePath()).size(), 0u);
+        }
+    }
+    // Only the channels played are converted: column 1 is never read on one channel.
+    const ChildResult one = run({file, "--channels", "1", "--dry-run", "--codes", "--quiet"});
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+}
+
+TEST_F(PlayProgram, AFileThatFailsToLoadSaysWhy) {
+    const std::string missing = (dir_.path() / "missing.tsv").string();
+    const std::string empty = dir_.write("empty.tsv", "");
+    const std::string nulFirst = dir_.write("nul.tsv", std::string("\0 1\t2\n", 6));
+    for (const std::string& file : {missing, empty, nulFirst, dir_.path().string()}) {
+        for (const bool dryRun : {true, false}) {
+            SCOPED_TRACE(file + (dryRun ? " dry run" : " play"));
+            std::vector<std::string> args{file};
+            if (dryRun) args.push_back("--dry-run");
+            const ChildResult result = run(args);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.out, "");
+            const auto lines = Lines(result.err);
+            ASSERT_EQ(lines.size(), 1u) << result.err;
+            EXPECT_EQ(lines[0].rfind(file + ": ", 0), 0u) << lines[0];
+            EXPECT_GT(lines[0].size(), file.size() + 4) << lines[0];
+        }
+    }
+}
+
+TEST_F(PlayProgram, BadArgumentsExitTwoWithAHint) {
+    const std::string file = dir_.write("wave.tsv", MakeTable(20, 1, false));
+    const std::vector<std::string> cases[] = {
+        {file, "--rate", "100"},
+        {file, "--range", "7V"},
+        {file, "--channels", "0"},
+        {file, "--bogus"},
+        {},
+        {file, "--once", "--forever"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ChildResult result = run(args, captureEnv());
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("pellorin-play: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
+        EXPECT_EQ(CapturedScans(capturePath()).size(), 0u);
+    }
+    const ChildResult help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: pellorin-play FILE"), std::string::npos);
+}
+
+// Waits until the program has loaded the table (its summary is out), then signals it.
+ChildResult StopWith(int signal, clitest::Child& child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (child.out().find(" Rows, ") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    child.signal(signal);
+    auto result = child.wait(std::chrono::seconds(30));
+    if (!result) {
+        ADD_FAILURE() << "still running 30 s after signal " << signal;
+        return {};
+    }
+    return *result;
+}
+
+TEST_F(PlayProgram, SigintOrSigtermEndTheStreamAfterTheCurrentBlock) {
+    struct Case {
+        int signal;
+        int exitCode;
+        const char* speed;
+    };
+    const Case cases[] = {
+        {SIGINT, 130, "TALVEX_SIM_SPEED=1"},
+        {SIGTERM, 143, "TALVEX_SIM_SPEED=1"},
+        {SIGINT, 130, "TALVEX_SIM_SPEED=0"},
+    };
+    const std::string file = dir_.write("wave.tsv", MakeTable(37, 3, false));
+    const auto expected = dryRunScans(file, {"--channels", "3"});
+    ASSERT_EQ(expected.size(), 37u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + c.speed);
+        // At full speed a capture would fill the disk; it is checked at real time only.
+        std::vector<std::string> env{c.speed};
+        const bool capture = std::string(c.speed).ends_with("1");
+        if (capture) env.push_back("TALVEX_SIM_CAPTURE=" + capturePath());
+        clitest::Child child(clitest::PlayProgram(),
+                             {file, "--forever", "--channels", "3", "--rate", "8192"}, env,
+                             dir_.path());
+        const ChildResult result = StopWith(c.signal, child);
+        EXPECT_EQ(result.termSignal, 0);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        const auto lines = Lines(result.err);
+        ASSERT_EQ(lines.size(), 1u) << result.err;
+        EXPECT_EQ(lines[0].rfind("played ", 0), 0u) << lines[0];
+        const std::string stopped =
+            std::string("stopped by ") + (c.signal == SIGINT ? "SIGINT" : "SIGTERM");
+        EXPECT_NE(lines[0].find(stopped), std::string::npos) << lines[0];
+        if (!capture) continue;
+        const auto captured = CapturedScans(capturePath());
+        EXPECT_GT(captured.size(), 0u);
+        EXPECT_EQ(captured.size() % 20, 0u);
+        EXPECT_NE(lines[0].find("played " + std::to_string(captured.size()) + " scans"),
+                  std::string::npos)
+            << lines[0];
+        for (std::size_t k = 0; k < captured.size(); ++k) {
+            ASSERT_EQ(captured[k], expected[k % expected.size()]) << "scan " << k;
+        }
+    }
+}
+
+} // namespace
