@@ -5,7 +5,7 @@
 
 namespace boardsim {
 namespace {
-// Absorbs rounding so that a scan ends exactly at the time Queue computed for it.
+// Absorbs rounding: a scan ends, and a block is on time, exactly at the computed time.
 constexpr double kTickSlack = 1e-9;
 } // namespace
 
@@ -37,7 +37,7 @@ double OutputClock::Queue(double now, std::uint64_t scans, double rateHz, std::u
         inStream_ = true;
         return now;
     }
-    if (inStream_ && waiting_.empty() && now > dryAt_) {
+    if (inStream_ && waiting_.empty() && now - dryAt_ > kTickSlack) {
         ++underruns_;
         longestGap_ = std::max(longestGap_, (now - dryAt_) * speed_);
     }

@@ -14,6 +14,7 @@ struct FaultRule {
     std::string function; // one of the five C function names
     std::uint32_t status = 0;
     std::uint64_t nth = 0; // 0: every call, else only the nth call (1-based)
+    bool operator==(const FaultRule&) const = default;
 };
 
 struct Settings {
