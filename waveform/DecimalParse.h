@@ -19,7 +19,8 @@ inline bool IsDigit(char c) {
 // one mantissa digit and no spaces. Returns the first character after the
 // number, or nullptr when there is no number there. Out-of-range values
 // become +-inf or +-0.
-inline const char* ParseDecimal(const char* p, const char* end, double& value) {
+[[gnu::always_inline]] inline const char* ParseDecimal(const char* p, const char* end,
+                                                       double& value) {
     bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) {
         negative = *p == '-';

@@ -18,8 +18,10 @@ struct LineSpan {
 class FileText {
 public:
     FileText() = default;
-    FileText(std::string text, std::vector<LineSpan> lines)
-        : text_(std::move(text)), lines_(std::move(lines)) {}
+    // maxCells is counted here when not given.
+    FileText(std::string text, std::vector<LineSpan> lines);
+    FileText(std::string text, std::vector<LineSpan> lines, std::size_t maxCells)
+        : text_(std::move(text)), lines_(std::move(lines)), maxCells_(maxCells) {}
 
     std::size_t lineCount() const { return lines_.size(); }
     std::string_view line(std::size_t i) const {
@@ -27,6 +29,8 @@ public:
     }
     const std::vector<LineSpan>& lines() const { return lines_; }
     const std::string& text() const { return text_; }
+    // Tabs + 1 of the line with the most tabs (0 without lines).
+    std::size_t maxCells() const { return maxCells_; }
 
     // The whole normalized text; for tests and small files only.
     std::string normalized() const;
@@ -34,6 +38,7 @@ public:
 private:
     std::string text_; // after the NUL cut and the comma rule
     std::vector<LineSpan> lines_;
+    std::size_t maxCells_ = 0;
 };
 
 // Cuts text at CR LF, lone CR and lone LF; the text ends at its first NUL; a

@@ -1,9 +1,21 @@
 #pragma once
+// The one pass that cuts a text into lines.
 #include "waveform/FileText.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
 
 namespace waveform::detail {
 
-// CutLines for a text already cut at its first NUL, so it is not searched twice.
-FileText CutLinesBeforeNul(std::string text);
+struct LineScan {
+    std::vector<LineSpan> lines;
+    std::size_t maxCells = 0; // tabs + 1 of the line with the most tabs; 0 without lines
+    std::size_t textEnd = 0;  // the first NUL, or the text's size
+};
+
+// Finds the line breaks (CR LF, lone CR, lone LF) up to the first NUL and
+// counts every line's tabs on the way.
+LineScan ScanLines(std::string_view text);
 
 } // namespace waveform::detail

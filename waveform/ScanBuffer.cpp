@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace waveform {
 
@@ -62,6 +64,7 @@ RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_
     std::uint16_t* code = out;
     for (std::size_t row = begin; row < end; ++row) {
         const char* p = text_ + lines_[row].begin;
+        __builtin_prefetch(p + 1024); // the rows come from memory, in order
         const char* const lineEnd = text_ + lines_[row].end;
         std::uint16_t* const scanEnd = code + channels_;
         std::size_t channel = 0;
@@ -108,6 +111,36 @@ std::string ConversionText(std::string_view cell) {
     return "'" + std::string(cell) + "' is not a valid floating point value";
 }
 
+// Below this many codes a second thread costs more than it saves.
+constexpr std::size_t kCodesPerThread = std::size_t{1} << 20;
+
+// Converts all rows, the second half on a second thread for a large table.
+// Throws ConversionError for the first bad cell in row order.
+void ConvertAll(const RowConverter& converter, std::size_t rows, std::size_t channels,
+                std::uint16_t* codes, std::uint16_t firstBefore) {
+    const std::size_t split = rows >= 2 && rows * channels >= 2 * kCodesPerThread ? rows / 2 : rows;
+    RunResult second;
+    std::thread worker;
+    if (split < rows) {
+        try {
+            worker = std::thread([&] {
+                second = converter.convert(split, rows, codes + split * channels, firstBefore);
+            });
+        } catch (const std::system_error&) {
+            second = converter.convert(split, rows, codes + split * channels, firstBefore);
+        }
+    }
+    const RunResult first = converter.convert(0, split, codes, firstBefore);
+    if (worker.joinable()) worker.join();
+
+    if (first.failed) throw ConversionError(ConversionText(first.failedCell));
+    if (split < rows) {
+        if (second.failed) throw ConversionError(ConversionText(second.failedCell));
+        // The second half's leading repeats continue the first half's last code.
+        std::fill_n(codes + split * channels, second.leadingRepeats, codes[split * channels - 1]);
+    }
+}
+
 } // namespace
 
 ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
@@ -124,9 +157,7 @@ ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
     const RowConverter converter(table, channels, std::move(ranges));
 
     buffer.codes.resize((buffer.rows + padScans) * channels);
-    const RunResult run =
-        converter.convert(0, buffer.rows, buffer.codes.data(), ZeroVoltCode(boardRange));
-    if (run.failed) throw ConversionError(ConversionText(run.failedCell));
+    ConvertAll(converter, buffer.rows, channels, buffer.codes.data(), ZeroVoltCode(boardRange));
 
     // Padding repeats the table from its first row, as often as it takes.
     const std::size_t tableCodes = buffer.rows * channels;

@@ -11,13 +11,9 @@ namespace {
 // so that rows need only be walked as far as that column.
 class OpenColumns {
 public:
-    explicit OpenColumns(std::vector<std::size_t>& firstNumberRow) : first_(firstNumberRow) {}
-
-    void widen(std::size_t cells) {
-        if (cells <= first_.size()) return;
-        open_ += cells - first_.size();
-        first_.resize(cells, Table::kDropped);
-        highest_ = cells - 1;
+    OpenColumns(std::vector<std::size_t>& firstNumberRow, std::size_t columns)
+        : first_(firstNumberRow), open_(columns), highest_(columns ? columns - 1 : 0) {
+        first_.assign(columns, Table::kDropped);
     }
 
     bool any() const { return open_ > 0; }
@@ -33,8 +29,8 @@ public:
 
 private:
     std::vector<std::size_t>& first_;
-    std::size_t open_ = 0;
-    std::size_t highest_ = 0;
+    std::size_t open_;
+    std::size_t highest_;
 };
 
 bool IsNumber(std::string_view cell) {
@@ -47,16 +43,13 @@ Table Table::Clean(std::shared_ptr<const FileText> text) {
     Table table;
     table.text_ = std::move(text);
     const FileText& file = *table.text_;
-    OpenColumns open(table.firstNumberRow_);
+    OpenColumns open(table.firstNumberRow_, file.maxCells());
 
     // Each column's fate depends on its own cells only: a column settles at
-    // its first number; cells above it are blanked on reading, and a column
-    // that never settles is dropped. Once every column has settled, a row
-    // only needs its cells counted.
-    for (std::size_t row = 0; row < file.lineCount(); ++row) {
+    // its first number, cells above it are blanked on reading, and a column
+    // that never settles is dropped. Rows after the last settling are not read.
+    for (std::size_t row = 0; row < file.lineCount() && open.any(); ++row) {
         const std::string_view line = file.line(row);
-        open.widen(detail::CountByte(line, '\t') + 1);
-        if (!open.any()) continue;
         std::size_t pos = 0;
         for (std::size_t col = 0; col <= open.highest(); ++col) {
             const std::size_t tab = line.find('\t', pos);

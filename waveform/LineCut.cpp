@@ -1,0 +1,143 @@
+#include "waveform/LineCut.h"
+
+#include "waveform/ByteScan.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace waveform::detail {
+
+namespace {
+
+// Without a popcnt instruction in the baseline, std::popcount becomes a
+// library call; this stays inline.
+unsigned CountBits(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
+}
+
+// Sized from the first megabyte, so the list of a large file is not grown by doubling.
+std::size_t EstimateLines(std::string_view text) {
+    const std::string_view sample = text.substr(0, std::size_t{1} << 20);
+    std::size_t breaks = CountByte(sample, '\n');
+    if (breaks == 0) breaks = CountByte(sample, '\r');
+    if (sample.empty()) return 0;
+    const double perByte = static_cast<double>(breaks) / static_cast<double>(sample.size());
+    return static_cast<std::size_t>(perByte * 1.02 * static_cast<double>(text.size())) + 16;
+}
+
+class LineCutter {
+public:
+    explicit LineCutter(std::string_view text) : text_(text) {
+        scan_.lines.reserve(EstimateLines(text));
+        scan_.textEnd = text.size();
+    }
+
+    void addTabs(std::size_t n) { tabs_ += n; }
+
+    // Handles the break (CR, LF or NUL) at position at; false once the text has ended.
+    bool onBreak(std::size_t at) {
+        const char c = text_[at];
+        if (c == '\0') {
+            scan_.textEnd = at;
+            return false;
+        }
+        if (c == '\n' && afterReturn_ && at == lineStart_) {
+            afterReturn_ = false; // the LF of a CR LF
+            lineStart_ = at + 1;
+            return true;
+        }
+        endLine(at);
+        lineStart_ = at + 1;
+        afterReturn_ = c == '\r';
+        return true;
+    }
+
+    LineScan finish() {
+        // A break at the very end adds no empty line.
+        if (lineStart_ < scan_.textEnd) endLine(scan_.textEnd);
+        scan_.maxCells = scan_.lines.empty() ? 0 : maxTabs_ + 1;
+        return std::move(scan_);
+    }
+
+private:
+    void endLine(std::size_t at) {
+        scan_.lines.push_back({lineStart_, at});
+        maxTabs_ = std::max(maxTabs_, tabs_);
+        tabs_ = 0;
+    }
+
+    std::string_view text_;
+    LineScan scan_;
+    std::size_t lineStart_ = 0;
+    std::size_t tabs_ = 0;
+    std::size_t maxTabs_ = 0;
+    bool afterReturn_ = false;
+};
+
+#ifdef __SSE2__
+// Bit i set where byte i of the 64 bytes at p is one of the wanted bytes.
+struct Masks {
+    std::uint64_t breaks; // CR, LF, NUL
+    std::uint64_t tabs;
+};
+
+Masks MaskBlock(const char* p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i tab = _mm_set1_epi8('\t');
+    Masks m{0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i b = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                       _mm_cmpeq_epi8(v, nul));
+        m.breaks |= static_cast<std::uint64_t>(_mm_movemask_epi8(b)) << (16 * k);
+        m.tabs |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) << (16 * k);
+    }
+    return m;
+}
+#endif
+
+} // namespace
+
+LineScan ScanLines(std::string_view text) {
+    LineCutter cutter(text);
+    const char* const data = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 64 <= n; i += 64) {
+        // The break branches mispredict often, which stalls the hardware
+        // prefetcher; ask for the memory ahead explicitly.
+        __builtin_prefetch(data + i + 1024);
+        auto [breaks, tabs] = MaskBlock(data + i);
+        while (breaks) {
+            const int bit = std::countr_zero(breaks);
+            const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
+            cutter.addTabs(CountBits(tabs & below));
+            tabs &= ~below;
+            if (!cutter.onBreak(i + static_cast<std::size_t>(bit))) return cutter.finish();
+            breaks &= breaks - 1;
+        }
+        cutter.addTabs(CountBits(tabs));
+    }
+#endif
+    for (; i < n; ++i) {
+        const char c = data[i];
+        if (c == '\t') {
+            cutter.addTabs(1);
+        } else if (c == '\n' || c == '\r' || c == '\0') {
+            if (!cutter.onBreak(i)) break;
+        }
+    }
+    return cutter.finish();
+}
+
+} // namespace waveform::detail
