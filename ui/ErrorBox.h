@@ -1,0 +1,16 @@
+#pragma once
+// How failures reach the user: no exception crosses the event loop.
+#include <QString>
+
+#include <exception>
+
+class QWidget;
+
+// A critical message box titled with the program's name; waits for the user.
+void ShowErrorBox(QWidget* owner, const QString& text);
+
+// A warning box with no owner window; waits for the user.
+void ShowWarningBox(const QString& title, const QString& text);
+
+// The message of the exception being handled, for the error box.
+QString CurrentErrorText(std::exception_ptr error);

@@ -1,0 +1,17 @@
+#include "ui/Fonts.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
+
+void InstallFontSubstitutes() {
+    const QStringList files{QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"),
+                            QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")};
+    for (const QString& file : files)
+        if (QFile::exists(file)) QFontDatabase::addApplicationFont(file);
+    QFont::insertSubstitutions(QStringLiteral("Lucida Console"),
+                               {QStringLiteral("Go Mono"), QStringLiteral("DejaVu Sans Mono")});
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+}

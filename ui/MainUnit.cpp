@@ -1,0 +1,433 @@
+#include "ui/MainUnit.h"
+
+#include "board/Playback.h"
+#include "board/TALVEX.h"
+#include "ui/AlignLayout.h"
+#include "ui/ErrorBox.h"
+#include "ui/FileChooser.h"
+#include "ui/FormPlayback.h"
+#include "ui/ItemHeight.h"
+#include "ui/LineSource.h"
+#include "ui/LineView.h"
+#include "ui/MessageFont.h"
+#include "ui/RadioGroup.h"
+#include "ui/Splitter.h"
+#include "waveform/BoardRange.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QSize kClientSize(738, 440);
+const QSize kOuterSize(754, 479);
+const QString kFileMask = QStringLiteral("*.tsv");
+
+// Rate of each preset, by item. The first is captioned "&512" for what it sets.
+constexpr std::array<double, 5> kPresetHz = {512, 1024, 4096, 1000, 2000};
+
+template <class W> W* Make(QWidget* parent, const char* name, QRect place) {
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(place);
+    return w;
+}
+
+template <class W>
+W* MakeText(QWidget* parent, const char* name, const QString& text, QRect place) {
+    W* w = Make<W>(parent, name, place);
+    w->setText(text);
+    return w;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect place) {
+    QGroupBox* g = Make<QGroupBox>(parent, name, place);
+    g->setTitle(title);
+    return g;
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, QRect place, int itemHeight) {
+    QComboBox* c = Make<QComboBox>(parent, name, place);
+    c->setEditable(false);
+    c->setItemDelegate(new TItemHeight(itemHeight, c));
+    return c;
+}
+
+QFont MemoFont() {
+    QFont f(QStringLiteral("Lucida Console"));
+    f.setPixelSize(11);
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    return f;
+}
+
+TLineView* MakeMemo(QWidget* parent, const char* name, const QString& text, QRect place) {
+    TLineView* m = Make<TLineView>(parent, name, place);
+    m->setFont(MemoFont());
+    m->setLines(std::make_shared<TTextLines>(QStringList{text}));
+    return m;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Pellorin"));
+    QFont designFont(QStringLiteral("MS Sans Serif"));
+    designFont.setPointSize(8);
+    designFont.setStyleHint(QFont::SansSerif);
+    setFont(designFont);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    resize(kClientSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - kOuterSize.width()) / 2,
+             area.y() + (area.height() - kOuterSize.height()) / 2);
+    }
+    createControls();
+    setTabOrder();
+    playback_ = std::make_unique<TFormPlayback>(*this, SampleHz);
+    connectHandlers();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::createControls() {
+    auto* formLayout = new TAlignLayout(this, kClientSize);
+    FileGroup = MakeGroup(this, "FileGroup", QStringLiteral("File"), {0, 0, 185, 440});
+    FileSplitter = new TSplitter(this, *formLayout, *FileGroup,
+                                 {.bevelled = true, .autoSnap = false, .minSize = 30});
+    FileSplitter->setObjectName(QStringLiteral("FileSplitter"));
+    FileSplitter->setGeometry(185, 0, 3, 440);
+    MainPanel = Make<QWidget>(this, "MainPanel", {188, 0, 550, 440});
+    formLayout->align(FileGroup, TAlign::Left);
+    formLayout->align(FileSplitter, TAlign::Left);
+    formLayout->align(MainPanel, TAlign::Client);
+
+    auto* fileLayout = new TAlignLayout(FileGroup, FileGroup->size());
+    MainDriveCombo = MakeList(FileGroup, "MainDriveCombo", {8, 16, 169, 19}, 16);
+    MainDirList = Make<QListWidget>(FileGroup, "MainDirList", {8, 40, 169, 97});
+    MainDirList->setItemDelegate(new TItemHeight(16, MainDirList));
+    MainFileList = Make<QListWidget>(FileGroup, "MainFileList", {8, 144, 169, 268});
+    MainFileList->setItemDelegate(new TItemHeight(13, MainFileList));
+    MainFileEdit = MakeText<QLineEdit>(FileGroup, "MainFileEdit", kFileMask, {8, 419, 169, 21});
+    fileLayout->anchor(MainDriveCombo, akLeft | akTop | akRight);
+    fileLayout->anchor(MainDirList, akLeft | akTop | akRight);
+    fileLayout->anchor(MainFileList, akLeft | akTop | akRight | akBottom);
+    fileLayout->anchor(MainFileEdit, akLeft | akRight | akBottom);
+    fileChooser_ = new TFileChooser(*MainDriveCombo, *MainDirList, *MainFileList, *MainFileEdit,
+                                    kFileMask, this);
+
+    mainPanelLayout_ = new TAlignLayout(MainPanel, MainPanel->size());
+    Panel2 = Make<QWidget>(MainPanel, "Panel2", {0, 0, 550, 73});
+    auto* panel2Layout = new TAlignLayout(Panel2, Panel2->size());
+    GroupBox1 = MakeGroup(Panel2, "GroupBox1", QStringLiteral("Board Range"), {0, 0, 161, 73});
+    BoardRangeCombo = MakeList(GroupBox1, "BoardRangeCombo", {8, 16, 145, 21}, 13);
+    for (std::string_view name : waveform::kRangeNames)
+        BoardRangeCombo->addItem(
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    HzRadios =
+        new TRadioGroup(QStringLiteral("Sample Hz"),
+                        {QStringLiteral("&512"), QStringLiteral("&1,024"), QStringLiteral("&4,096"),
+                         QStringLiteral("1&000"), QStringLiteral("&2000")},
+                        2, Panel2);
+    HzRadios->setObjectName(QStringLiteral("HzRadios"));
+    HzRadios->setGeometry(161, 0, 161, 73);
+    HzRadios->setItemIndex(3);
+    tbHz = Make<QSlider>(Panel2, "tbHz", {328, 8, 214, 33});
+    tbHz->setOrientation(Qt::Horizontal);
+    tbHz->setRange(256, 8192);
+    tbHz->setPageStep(512);
+    tbHz->setTickInterval(1000);
+    tbHz->setTickPosition(QSlider::TicksBelow);
+    tbHz->setValue(1000);
+    lblHz = MakeText<QLabel>(Panel2, "lblHz", QStringLiteral("1000 Hz"), {336, 40, 198, 25});
+    lblHz->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    panel2Layout->align(GroupBox1, TAlign::Left);
+    panel2Layout->align(HzRadios, TAlign::Left);
+    panel2Layout->anchor(tbHz, akLeft | akTop | akRight);
+    panel2Layout->anchor(lblHz, akLeft | akTop | akRight);
+
+    ColRangeGroup = MakeGroup(MainPanel, "ColRangeGroup",
+                              QStringLiteral(" per-Channel Ranges derived from file's column data, "
+                                             "changing this will scale the data not change the "
+                                             "output range "),
+                              {0, 73, 550, 64});
+    ColRangeGroup->hide();
+    FileLabel = Make<QLabel>(MainPanel, "FileLabel", {0, 137, 550, 24});
+    FileLabel->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    FileLabel->setTextFormat(Qt::PlainText);
+    PlayReportLabel = Make<QLabel>(MainPanel, "PlayReportLabel", {118, 419, 248, 17});
+    PlayReportLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    PlayReportLabel->setTextFormat(Qt::PlainText);
+    Label1 = MakeText<QLabel>(MainPanel, "Label1", QStringLiteral("number of channels"),
+                              {381, 176, 93, 13});
+    LoadButton = MakeText<QPushButton>(MainPanel, "LoadButton", QStringLiteral("&Load File"),
+                                       {8, 411, 75, 25});
+    PlayButton = MakeText<QPushButton>(MainPanel, "PlayButton", QStringLiteral("&Play"),
+                                       {373, 411, 169, 25});
+    PlayButton->setEnabled(false);
+    cbForever = MakeText<QCheckBox>(MainPanel, "cbForever", QStringLiteral("Repeat While Checked"),
+                                    {373, 389, 169, 17});
+    cbNumDACs = MakeList(MainPanel, "cbNumDACs", {381, 192, 145, 21}, 13);
+    for (int n = 1; n <= 16; ++n)
+        cbNumDACs->addItem(QString::number(n));
+    cbNumDACs->setMaxVisibleItems(16);
+
+    GroupBox2 = MakeGroup(MainPanel, "GroupBox2", QStringLiteral(" Debug Data Display "),
+                          {8, 160, 358, 244});
+    debugLayout_ = new TAlignLayout(GroupBox2, GroupBox2->size(), QMargins(2, 15, 2, 2));
+    Panel1 = Make<QWidget>(GroupBox2, "Panel1", {2, 15, 354, 18});
+    cbDisplayBuffer = MakeText<QCheckBox>(Panel1, "cbDisplayBuffer",
+                                          QStringLiteral("Show &Raw Data"), {0, 0, 217, 17});
+    cbDisplayBuffer->setChecked(true);
+    cbDisplayFile = MakeText<QCheckBox>(GroupBox2, "cbDisplayFile",
+                                        QStringLiteral("Show &File Data"), {104, 16, 112, 17});
+    cbDisplayFile->setChecked(true);
+    CountDataMemo =
+        MakeMemo(GroupBox2, "CountDataMemo", QStringLiteral("Memo1"), {2, 33, 279, 209});
+    Splitter1 = new TSplitter(GroupBox2, *debugLayout_, *CountDataMemo, {});
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setGeometry(281, 33, 5, 209);
+    Splitter1->setBackgroundRole(QPalette::Highlight);
+    Splitter1->setAutoFillBackground(true);
+    FileDataMemo = MakeMemo(GroupBox2, "FileDataMemo", QStringLiteral("Memo2"), {286, 33, 70, 209});
+    debugLayout_->align(Panel1, TAlign::Top);
+    debugLayout_->align(CountDataMemo, TAlign::Left);
+    debugLayout_->align(Splitter1, TAlign::Left);
+    debugLayout_->align(FileDataMemo, TAlign::Client);
+    debugLayout_->anchor(cbDisplayFile, akLeft | akTop);
+
+    cbPadRaw = MakeText<QCheckBox>(MainPanel, "cbPadRaw", QStringLiteral("Pad raw data"),
+                                   {96, 416, 97, 17});
+    cbPadRaw->setChecked(true);
+    BufDepthButton =
+        MakeText<QPushButton>(MainPanel, "BufDepthButton",
+                              QStringLiteral("Configure Buffer for 20 deep"), {376, 216, 161, 25});
+    BufDepth256Button =
+        MakeText<QPushButton>(MainPanel, "BufDepth256Button",
+                              QStringLiteral("Configure Buffer for 256 deep"), {376, 248, 161, 25});
+    BufDepth1Button =
+        MakeText<QPushButton>(MainPanel, "BufDepth1Button",
+                              QStringLiteral("Configure Ring for 1 deep (?)"), {376, 288, 161, 25});
+
+    mainPanelLayout_->align(Panel2, TAlign::Top);
+    mainPanelLayout_->align(ColRangeGroup, TAlign::Top);
+    mainPanelLayout_->align(FileLabel, TAlign::Top);
+    mainPanelLayout_->anchor(PlayReportLabel, akRight | akBottom);
+    mainPanelLayout_->anchor(Label1, akTop | akRight);
+    mainPanelLayout_->anchor(LoadButton, akLeft | akBottom);
+    mainPanelLayout_->anchor(PlayButton, akRight | akBottom);
+    mainPanelLayout_->anchor(cbForever, akRight | akBottom);
+    mainPanelLayout_->anchor(cbNumDACs, akTop | akRight);
+    mainPanelLayout_->anchor(GroupBox2, akLeft | akTop | akRight | akBottom);
+    mainPanelLayout_->anchor(cbPadRaw, akLeft | akTop);
+    mainPanelLayout_->anchor(BufDepthButton, akTop | akRight);
+    mainPanelLayout_->anchor(BufDepth256Button, akTop | akRight);
+    mainPanelLayout_->anchor(BufDepth1Button, akTop | akRight);
+}
+
+void TMainForm::setTabOrder() {
+    std::vector<QWidget*> chain{MainDriveCombo, MainDirList, MainFileList, MainFileEdit,
+                                BoardRangeCombo};
+    for (QRadioButton* b : HzRadios->buttons())
+        chain.push_back(b);
+    chain.insert(chain.end(), {tbHz, LoadButton, PlayButton, cbForever, cbNumDACs, CountDataMemo,
+                               FileDataMemo, cbDisplayBuffer, cbDisplayFile, cbPadRaw,
+                               BufDepthButton, BufDepth256Button, BufDepth1Button});
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TMainForm::connectHandlers() {
+    connect(LoadButton, &QPushButton::clicked, this, &TMainForm::LoadButtonClick);
+    connect(MainFileList, &QListWidget::itemDoubleClicked, this, &TMainForm::MainFileListDblClick);
+    connect(BoardRangeCombo, &QComboBox::activated, this, &TMainForm::BoardRangeComboChange);
+    connect(&HzRadios->group(), &QButtonGroup::idClicked, this, &TMainForm::HzRadiosClick);
+    connect(tbHz, &QSlider::valueChanged, this, &TMainForm::tbHzChange);
+    Splitter1->onMoved([this] { Splitter1Moved(); });
+    connect(PlayButton, &QPushButton::clicked, this, &TMainForm::PlayButtonClick);
+    connect(cbForever, &QCheckBox::toggled, this, &TMainForm::cbForeverClick);
+    connect(BufDepthButton, &QPushButton::clicked, this, &TMainForm::BufDepthButtonClick);
+    connect(BufDepth256Button, &QPushButton::clicked, this, &TMainForm::BufDepth256ButtonClick);
+    connect(BufDepth1Button, &QPushButton::clicked, this, &TMainForm::BufDepth1ButtonClick);
+}
+
+template <class F> void TMainForm::guarded(F&& body) {
+    try {
+        body();
+    } catch (...) {
+        ShowErrorBox(this, CurrentErrorText(std::current_exception()));
+    }
+}
+
+void TMainForm::FormCreate() {
+    QFont f = font();
+    UseMessageFont(f);
+    setFont(f);
+}
+
+void TMainForm::SetDefaults() {
+    // Set from the program, so no change handler runs and Play stays as it is.
+    cbNumDACs->setCurrentIndex(7);
+    BoardRangeCombo->setCurrentIndex(2);
+}
+
+void TMainForm::LoadButtonClick() {
+    guarded([this] {
+        const QString name = MainFileEdit->text();
+        // The mask stands in the box when no file is chosen: the table stays.
+        if (name != fileChooser_->mask()) loadFile(name);
+        UpdatePlayEnabled();
+    });
+}
+
+void TMainForm::loadFile(const QString& name) {
+    FileRows.reset();
+    FileLabel->clear();
+    try {
+        waveform::LoadedTable loaded = waveform::LoadTable(
+            name.toLocal8Bit().toStdString(),
+            [this](const std::shared_ptr<const waveform::FileText>& text) {
+                if (cbDisplayFile->isChecked())
+                    FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
+            });
+        FileRows = std::move(loaded.table);
+        FileLabel->setText(QString::fromLocal8Bit(loaded.summary));
+        BuildColRanges(FileRows->columnCount());
+    } catch (...) {
+        FileRows.reset();
+        const QString shown = QFileInfo(name).fileName();
+        FileLabel->setText((shown.isEmpty() ? name : shown) + QStringLiteral(" - ") +
+                           CurrentErrorText(std::current_exception()));
+    }
+}
+
+void TMainForm::MainFileListDblClick() {
+    LoadButtonClick();
+}
+
+void TMainForm::BoardRangeComboChange() {
+    guarded([this] {
+        // The hidden per-column selectors follow the board range the user picks.
+        const int range = std::max(0, BoardRangeCombo->currentIndex());
+        for (const TColRange& entry : ColRanges)
+            entry.ChCombo->setCurrentIndex(range);
+        UpdatePlayEnabled();
+    });
+}
+
+void TMainForm::HzRadiosClick() {
+    guarded([this] {
+        const int item = HzRadios->itemIndex();
+        if (item < 0 || item >= static_cast<int>(kPresetHz.size())) return;
+        SampleHz = kPresetHz[static_cast<std::size_t>(item)];
+        tbHz->setValue(static_cast<int>(std::lround(SampleHz)));
+    });
+}
+
+void TMainForm::tbHzChange() {
+    SampleHz = tbHz->value();
+    lblHz->setText(QString::number(tbHz->value()) + QStringLiteral(" Hz"));
+}
+
+void TMainForm::Splitter1Moved() {
+    QRect place = cbDisplayFile->geometry();
+    place.moveLeft(Splitter1->x());
+    debugLayout_->place(cbDisplayFile, place);
+}
+
+void TMainForm::PlayButtonClick() {
+    ++playDepth_;
+    guarded([this] {
+        board::PlaySettings settings;
+        settings.trackBarPosition = tbHz->value();
+        settings.boardRange = std::max(0, BoardRangeCombo->currentIndex());
+        settings.channels = static_cast<std::size_t>(std::max(0, cbNumDACs->currentIndex()) + 1);
+        settings.columnRanges.reserve(ColRanges.size());
+        for (const TColRange& entry : ColRanges)
+            settings.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
+        settings.table = FileRows;
+        board::Play(*playback_, settings);
+    });
+    --playDepth_;
+    if (playDepth_ == 0 && closeAfterPlay_) {
+        closeAfterPlay_ = false;
+        close();
+    }
+}
+
+void TMainForm::cbForeverClick() {
+    if (cbForever->isChecked()) PlayButtonClick();
+}
+
+void TMainForm::BufDepthButtonClick() {
+    GenericVendorWrite(0, board::kVendorRequest, 19, 1, 0, nullptr);
+}
+
+void TMainForm::BufDepth256ButtonClick() {
+    GenericVendorWrite(0, board::kVendorRequest, 255, 1, 0, nullptr);
+}
+
+void TMainForm::BufDepth1ButtonClick() {
+    GenericVendorWrite(0, board::kVendorRequest, 1, 1, 0, nullptr);
+}
+
+void TMainForm::UpdatePlayEnabled() {
+    PlayButton->setEnabled(BoardRangeCombo->currentIndex() >= 0 && FileRows != nullptr);
+}
+
+void TMainForm::BuildColRanges(std::size_t count) {
+    const std::size_t old = ColRanges.size();
+    for (std::size_t i = count; i < old; ++i) {
+        delete ColRanges[i].ChLabel;
+        ColRanges[i].ChLabel = nullptr;
+        delete ColRanges[i].ChCombo;
+        ColRanges[i].ChCombo = nullptr;
+    }
+    ColRanges.resize(count);
+    for (std::size_t i = old; i < count; ++i) {
+        const int left = 72 * static_cast<int>(i) + 8;
+        auto* label = new QLabel(QStringLiteral("Ch %1").arg(i + 1), ColRangeGroup);
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(left, 16, 64, 16);
+        label->show();
+        auto* combo = new QComboBox(ColRangeGroup);
+        combo->setGeometry(left, 32, 64, 21);
+        for (int k = 0; k < BoardRangeCombo->count(); ++k)
+            combo->addItem(BoardRangeCombo->itemText(k));
+        combo->setCurrentIndex(std::max(0, BoardRangeCombo->currentIndex()));
+        combo->show();
+        ColRanges[i] = TColRange{label, combo};
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (playDepth_ > 0) {
+        // The running Play ends after its current block; the window closes when it returns.
+        closeAfterPlay_ = true;
+        cbForever->setChecked(false);
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}

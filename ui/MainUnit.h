@@ -1,0 +1,119 @@
+#pragma once
+// The program's one window: the file chooser, the board range, the rate, the
+// channel count, Play and its repeat box, the debug views and the buffer
+// buttons. Every control is a member named as on the form, with the same
+// objectName; every handler is named after its control and event.
+#include "waveform/Table.h"
+
+#include <QWidget>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class TAlignLayout;
+class TFileChooser;
+class TFormPlayback;
+class TLineView;
+class TRadioGroup;
+class TSplitter;
+
+// The range selector of one table column, in the hidden per-channel panel.
+struct TColRange {
+    QLabel* ChLabel = nullptr;
+    QComboBox* ChCombo = nullptr;
+};
+
+class TMainForm : public QWidget {
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The start-up selections; they raise no change events.
+    void SetDefaults();
+
+    // Handlers.
+    void FormCreate();
+    void LoadButtonClick();
+    void MainFileListDblClick();
+    void BoardRangeComboChange();
+    void HzRadiosClick();
+    void tbHzChange();
+    void Splitter1Moved();
+    void PlayButtonClick();
+    void cbForeverClick();
+    void BufDepthButtonClick();
+    void BufDepth256ButtonClick();
+    void BufDepth1ButtonClick();
+
+    void UpdatePlayEnabled();
+    void BuildColRanges(std::size_t count);
+
+    double sampleHz() const { return SampleHz; }
+    const waveform::Table* fileRows() const { return FileRows.get(); }
+    const std::vector<TColRange>& colRanges() const { return ColRanges; }
+    bool playing() const { return playDepth_ > 0; }
+
+    TSplitter* FileSplitter;
+    QGroupBox* FileGroup;
+    QComboBox* MainDriveCombo;
+    QListWidget* MainDirList;
+    QListWidget* MainFileList;
+    QLineEdit* MainFileEdit;
+    QWidget* MainPanel;
+    QWidget* Panel2;
+    QGroupBox* GroupBox1;
+    QComboBox* BoardRangeCombo;
+    TRadioGroup* HzRadios;
+    QSlider* tbHz;
+    QLabel* lblHz;
+    QGroupBox* ColRangeGroup;
+    QLabel* FileLabel;
+    QLabel* PlayReportLabel;
+    QLabel* Label1;
+    QPushButton* LoadButton;
+    QPushButton* PlayButton;
+    QCheckBox* cbForever;
+    QComboBox* cbNumDACs;
+    QGroupBox* GroupBox2;
+    QWidget* Panel1;
+    QCheckBox* cbDisplayBuffer;
+    QCheckBox* cbDisplayFile;
+    TLineView* CountDataMemo;
+    TSplitter* Splitter1;
+    TLineView* FileDataMemo;
+    QCheckBox* cbPadRaw;
+    QPushButton* BufDepthButton;
+    QPushButton* BufDepth256Button;
+    QPushButton* BufDepth1Button;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void setTabOrder();
+    void connectHandlers();
+    void loadFile(const QString& name);
+    // Runs a handler's body; a failure ends in the error box, never in the event loop.
+    template <class F> void guarded(F&& body);
+
+    std::vector<TColRange> ColRanges;
+    double SampleHz = 0;
+    std::shared_ptr<const waveform::Table> FileRows;
+
+    TAlignLayout* mainPanelLayout_ = nullptr;
+    TAlignLayout* debugLayout_ = nullptr;
+    TFileChooser* fileChooser_ = nullptr;
+    std::unique_ptr<TFormPlayback> playback_;
+    int playDepth_ = 0;           // Plays running, nested ones included
+    bool closeAfterPlay_ = false; // the window was closed while a Play ran
+};
