@@ -260,7 +260,8 @@ TEST_F(PlayProgram, BoardFailuresGiveTheWindowsTextsAndFail) {
         {"TALVEX_SIM_FAIL=DACOutputProcess@2=1234",
          {"--loops", "5"},
          {"1234 error on DACOutputProcess", "DACOutputProcess Error 1234",
-          "Error 1234 launching DAC output process.", "board status 1234"},
+          "Error 1234 launching DAC output process.", "board status 1234",
+          "stopped by a board failure"},
          20},
         {"TALVEX_SIM_FAIL=DACOutputProcess=7", {}, {"7 error on DACOutputProcess"}, 0},
         {"TALVEX_SIM_UNPLUGGED=1", {"--forever"}, {"DACSetBoardRange Error "}, 0},
@@ -268,7 +269,7 @@ TEST_F(PlayProgram, BoardFailuresGiveTheWindowsTextsAndFail) {
     const std::string file = dir_.write("wave.tsv", MakeTable(50, 2, false));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        std::vector<std::string> args{file, "--quiet"};
+        std::vector<std::string> args{file};
         args.insert(args.end(), c.mode.begin(), c.mode.end());
         auto env = captureEnv();
         env.push_back(c.fault);
