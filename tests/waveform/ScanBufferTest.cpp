@@ -1,0 +1,250 @@
+#include "waveform/ScanBuffer.h"
+#include "waveform/BoardRange.h"
+#include "waveform/HexLines.h"
+#include "waveform/LoadError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace waveform;
+using Codes = std::vector<std::uint16_t>;
+
+std::shared_ptr<const Table> Clean(std::string text) {
+    return std::make_shared<const Table>(
+        Table::Clean(std::make_shared<const FileText>(CutLines(std::move(text)))));
+}
+
+Codes Build(const std::string& text, std::size_t channels, std::vector<int> ranges, int board = 2,
+            std::size_t pad = 0) {
+    return BuildScanBuffer(*Clean(text), channels, ranges, board, pad).codes;
+}
+
+std::string ConversionFailure(const std::string& text, std::size_t channels) {
+    const auto table = Clean(text);
+    const std::vector<int> ranges(table->columnCount(), 2);
+    try {
+        BuildScanBuffer(*table, channels, ranges, 2);
+    } catch (const ConversionError& e) {
+        return e.what();
+    }
+    return "no failure";
+}
+
+TEST(ClampToWord, ClampsAndRoundsHalfToEven) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double y;
+        std::uint16_t code;
+    };
+    const Case cases[] = {{0.5, 0},         {1.5, 2},         {2.5, 2},         {3.5, 4},
+                          {0.49999999, 0},  {0.50000001, 1},  {32767.5, 32768}, {32768.5, 32768},
+                          {65534.5, 65534}, {65534.6, 65535}, {65535, 65535},   {65536, 65535},
+                          {1e300, 65535},   {inf, 65535},     {0, 0},           {-0.0, 0},
+                          {-1, 0},          {-inf, 0},        {nan, 0},         {1e-300, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ClampToWord(c.y), c.code) << c.y;
+}
+
+TEST(VoltsToCode, ScalesByTheRangeBits) {
+    struct Case {
+        double v;
+        int range;
+        std::uint16_t code;
+    };
+    const Case cases[] = {
+        {5, 0, 65535},
+        {2.5, 0, 32768},
+        {-1, 0, 0},
+        {0, 0, 0},
+        {0, 1, 32768},
+        {5, 1, 65535},
+        {-5, 1, 0},
+        {2.5, 1, 49152},
+        {10, 2, 65535},
+        {5, 2, 32768},
+        {0, 2, 0},
+        {-3, 2, 0},
+        {0, 3, 32768},
+        {10, 3, 65535},
+        {-10, 3, 0},
+        {5, 3, 49152},
+        {1.0 / 65536 * 5 * 0.5, 0, 0}, // x * 65536 = 0.5: the tie rounds down to even 0
+        {1.0 / 65536 * 5 * 1.5, 0, 2},
+        {1.0 / 65536 * 5 * 2.5, 0, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VoltsToCode(c.v, c.range), c.code) << c.v << " V on range " << c.range;
+}
+
+TEST(BuildScanBuffer, RepeatsTheOnlyColumnOnEveryChannel) {
+    const Codes codes = Build("5\n2.5\n", 8, {2});
+    EXPECT_EQ(codes, (Codes{32768, 32768, 32768, 32768, 32768, 32768, 32768, 32768, //
+                            16384, 16384, 16384, 16384, 16384, 16384, 16384, 16384}));
+}
+
+TEST(BuildScanBuffer, IgnoresColumnsBeyondTheChannels) {
+    EXPECT_EQ(Build("1\t2\t3\t4\tjunk\n", 2, {0, 0, 0, 0, 0}), (Codes{13107, 26214}));
+}
+
+TEST(BuildScanBuffer, ScalesEachColumnByItsOwnRange) {
+    EXPECT_EQ(Build("5\t5\t5\t5\n", 4, {0, 1, 2, 3}), (Codes{65535, 65535, 32768, 49152}));
+}
+
+TEST(BuildScanBuffer, RepeatsTheCodeJustBeforeAnEmptyCell) {
+    // Row 1 is empty: its whole scan repeats the last code of row 0 (channel 1),
+    // not channel 0's own previous code.
+    const Codes codes = Build("5\t2.5\n\n\t1.25\n2.5\t\n", 2, {2, 2});
+    EXPECT_EQ(codes, (Codes{32768, 16384, //
+                            16384, 16384, //
+                            16384, 8192,  //
+                            16384, 16384}));
+}
+
+TEST(BuildScanBuffer, StartsFromZeroVoltsOfTheBoardRange) {
+    // A blanked header row comes first: nothing before it to repeat.
+    for (int board = 0; board < kRangeCount; ++board) {
+        const Codes codes = Build("t\tv\n\t5\n1\t1\n", 2, {2, 2}, board);
+        const std::uint16_t zero = board & 1 ? 0x8000 : 0;
+        EXPECT_EQ(codes, (Codes{zero, zero, zero, 32768, 6554, 6554})) << "board range " << board;
+    }
+}
+
+TEST(BuildScanBuffer, NamesTheFirstCellThatIsNotANumber) {
+    EXPECT_EQ(ConversionFailure("1\t2\n3\tclipped\n4\tnan\n", 2),
+              "'clipped' is not a valid floating point value");
+    EXPECT_EQ(ConversionFailure("1\t2\n 1.5 x\t3\n", 2),
+              "' 1.5 x' is not a valid floating point value");
+    EXPECT_EQ(ConversionFailure("1\n   \n", 1), "'   ' is not a valid floating point value");
+    EXPECT_EQ(ConversionFailure("1\t2\n1,5\t3\n", 2), "'1,5' is not a valid floating point value");
+    // Accepted by the load-time test, not by the play-time conversion.
+    EXPECT_EQ(ConversionFailure("1\n.\n", 1), "'.' is not a valid floating point value");
+    EXPECT_EQ(ConversionFailure("1\t2\n3\tclipped\n", 1), "no failure") << "channel 1 not played";
+}
+
+TEST(BuildScanBuffer, PadsByRepeatingTheTableFromItsFirstRow) {
+    for (const std::size_t rows : {std::size_t{7}, std::size_t{50}}) {
+        std::string text;
+        for (std::size_t r = 0; r < rows; ++r)
+            text += std::to_string(r) + "\t-" + std::to_string(r) + "\n";
+        const auto table = Clean(text);
+        const std::vector<int> ranges{3, 3};
+        const ScanBuffer buffer = BuildScanBuffer(*table, 2, ranges, 3, 19);
+        ASSERT_EQ(buffer.rows, rows);
+        ASSERT_EQ(buffer.scanCount(), rows + 19);
+        for (std::size_t i = 0; i < buffer.scanCount(); ++i) {
+            const std::size_t r = i % rows;
+            EXPECT_EQ(buffer.scan(i)[0], VoltsToCode(static_cast<double>(r), 3))
+                << rows << ":" << i;
+            EXPECT_EQ(buffer.scan(i)[1], VoltsToCode(-static_cast<double>(r), 3))
+                << rows << ":" << i;
+        }
+    }
+}
+
+// Large enough to be converted in two halves.
+std::string LargeTable(std::size_t rows, std::size_t emptyFrom, std::size_t emptyTo) {
+    std::string text;
+    text.reserve(rows * 40);
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (r < emptyFrom || r >= emptyTo)
+            for (int c = 0; c < 16; ++c) {
+                text += std::to_string((r * 16 + c) % 1000 / 100.0);
+                text += c < 15 ? '\t' : '\n';
+            }
+        else
+            text += '\n';
+    }
+    return text;
+}
+
+TEST(BuildScanBuffer, LargeTablesRepeatAcrossTheWholeBuffer) {
+    const std::size_t rows = 200000;
+    const auto table = Clean(LargeTable(rows, rows / 2 - 3, rows / 2 + 5));
+    const std::vector<int> ranges(16, 2);
+    const ScanBuffer buffer = BuildScanBuffer(*table, 16, ranges, 2);
+    for (std::size_t r = rows / 2 - 3; r < rows / 2 + 5; ++r)
+        for (std::size_t s = 0; s < 16; ++s)
+            ASSERT_EQ(buffer.scan(r)[s], buffer.scan(rows / 2 - 4)[15]) << r << ":" << s;
+    std::uint64_t expected = 0, sum = 0;
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < 16; ++c) {
+            const bool empty = r >= rows / 2 - 3 && r < rows / 2 + 5;
+            expected += empty ? buffer.scan(rows / 2 - 4)[15]
+                              : VoltsToCode(static_cast<double>((r * 16 + c) % 1000) / 100.0, 2);
+            sum += buffer.scan(r)[c];
+        }
+    EXPECT_EQ(sum, expected);
+}
+
+TEST(BuildScanBuffer, LargeTablesReportTheFirstBadCellInRowOrder) {
+    const std::size_t rows = 200000;
+    std::string text = LargeTable(rows, 0, 0);
+    const auto replaceRow = [&](std::size_t row, const std::string& cell) {
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < row; ++r)
+            at = text.find('\n', at) + 1;
+        text.replace(at, text.find('\t', at) - at, cell);
+    };
+    replaceRow(rows - 10, "late");
+    replaceRow(rows / 2 - 1, "early");
+    EXPECT_EQ(ConversionFailure(text, 16), "'early' is not a valid floating point value");
+}
+
+TEST(HexLines, FormatsEachScanOnDemand) {
+    const auto table = Clean("0\t10\n5\t-1\n");
+    const std::vector<int> ranges{3, 3};
+    auto buffer = std::make_shared<const ScanBuffer>(BuildScanBuffer(*table, 2, ranges, 3, 5));
+    const HexLines lines(buffer);
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.lineLength(), 10u);
+    EXPECT_EQ(lines.line(0), "8000 FFFF ");
+    EXPECT_EQ(lines.line(1), "C000 7333 ");
+    EXPECT_EQ(HexLines().size(), 0u);
+    std::string out = "x";
+    const std::uint16_t scan[] = {0, 0xABCD, 0x00F1};
+    AppendHexScan(out, scan);
+    EXPECT_EQ(out, "x0000 ABCD 00F1 ");
+}
+
+TEST(ParseRangeName, AcceptsItemTextsAndAsciiSpellings) {
+    struct Case {
+        const char* text;
+        std::optional<int> range;
+    };
+    const Case cases[] = {
+        {"0-5V", 0},
+        {"\u00b15V", 1},
+        {"0-10V", 2},
+        {"\u00b110V", 3},
+        {"+-5V", 1},
+        {"+/-10V", 3},
+        {"5", 0},
+        {"10", 2},
+        {"+-10", 3},
+        {"0-10v", 2},
+        {"-10..10", 3},
+        {"\xb1"
+         "5V",
+         1},
+        {" 0-5 V ", 0},
+        {"", std::nullopt},
+        {"7V", std::nullopt},
+        {"0-5VV", std::nullopt},
+        {"-5", std::nullopt},
+        {"±", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseRangeName(c.text), c.range) << c.text;
+    for (int i = 0; i < kRangeCount; ++i)
+        EXPECT_EQ(ParseRangeName(kRangeNames[i]), i);
+}
+
+} // namespace
