@@ -40,7 +40,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 Child::Child(const std::string& program, const std::vector<std::string>& args,
-             const std::vector<std::string>& env, const std::filesystem::path& outputDir) {
+             const std::vector<std::string>& env, const std::filesystem::path& outputDir,
+             const std::string& stderrPath) {
     static int counter = 0;
     const std::string stem = "child" + std::to_string(++counter);
     outPath_ = outputDir / (stem + ".out");
@@ -71,7 +72,9 @@ Child::Child(const std::string& program, const std::vector<std::string>& args,
     if (pid_ == 0) {
         const int in = open("/dev/null", O_RDONLY);
         const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = stderrPath.empty()
+                            ? open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                            : open(stderrPath.c_str(), O_WRONLY | O_NOCTTY);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
@@ -122,6 +125,41 @@ ChildResult Run(const std::vector<std::string>& args, const std::vector<std::str
         ADD_FAILURE() << "pellorin-play did not end within 120 s";
         return {};
     }
+    return *result;
+}
+
+ChildResult RunWithTerminalStderr(const std::vector<std::string>& args,
+                                  const std::vector<std::string>& env,
+                                  const std::filesystem::path& outputDir) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo terminal";
+        return {};
+    }
+    const std::string slavePath = ptsname(master);
+    // Held open here too, so the terminal hangs up only after this side is done.
+    const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    std::string terminal;
+    std::optional<ChildResult> result;
+    {
+        Child child(PlayProgram(), args, env, outputDir, slavePath);
+        // Read while it runs, so a full terminal buffer never stalls the program.
+        std::thread reader([&] {
+            char chunk[4096];
+            for (ssize_t n; (n = read(master, chunk, sizeof chunk)) > 0;)
+                terminal.append(chunk, n);
+        });
+        result = child.wait(std::chrono::seconds(120));
+        if (!result) child.signal(SIGKILL);
+        close(slave); // read() fails once the data is drained and no one holds the terminal
+        reader.join();
+    }
+    close(master);
+    if (!result) {
+        ADD_FAILURE() << "pellorin-play did not end within 120 s";
+        return {};
+    }
+    result->err = terminal;
     return *result;
 }
 

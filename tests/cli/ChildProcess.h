@@ -35,8 +35,10 @@ std::string ReadFile(const std::filesystem::path& path);
 class Child {
 public:
     // env entries "NAME=value" replace or add to this process's environment.
+    // stderrPath, when given, receives standard error instead of a file of its own.
     Child(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, const std::filesystem::path& outputDir);
+          const std::vector<std::string>& env, const std::filesystem::path& outputDir,
+          const std::string& stderrPath = {});
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -56,5 +58,10 @@ std::string PlayProgram();
 
 ChildResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env,
                 const std::filesystem::path& outputDir);
+
+// As Run, with standard error on a pseudo terminal; err is what the terminal got.
+ChildResult RunWithTerminalStderr(const std::vector<std::string>& args,
+                                  const std::vector<std::string>& env,
+                                  const std::filesystem::path& outputDir);
 
 } // namespace clitest

@@ -408,3 +408,35 @@ TEST_F(PlayProgram, SigintOrSigtermEndTheStreamAfterTheCurrentBlock) {
 }
 
 } // namespace
+
+namespace {
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(PlayProgramOnATerminal, RedrawsTheProgressLineInPlaceAtMostTenTimesASecond) {
+    clitest::TempDir dir;
+    const std::string file = dir.write("wave.tsv", MakeTable(300, 2, false));
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult result = clitest::RunWithTerminalStderr(
+        {file, "--seconds", "1", "--rate", "1000", "--channels", "2"}, {"TALVEX_SIM_SPEED=1"},
+        dir.path());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("\rrow "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(" of 300, "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("1000 Hz, board ok\033[K"), std::string::npos) << result.err;
+    // The final line replaces the progress line and stays.
+    EXPECT_NE(result.err.find("\r\033[Kplayed 1000 scans in 50 blocks"), std::string::npos)
+        << result.err;
+    // Two forced redraws for the status texts, the rest at most every 100 ms.
+    EXPECT_LE(Occurrences(result.err, "\rrow "), std::size_t(seconds * 10) + 3) << result.err;
+    EXPECT_EQ(result.out, "wave.tsv - 300 Rows, 2 Cols\n");
+}
+
+} // namespace
