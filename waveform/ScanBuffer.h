@@ -31,7 +31,9 @@ std::uint16_t VoltsToCode(double v, int g);
 // first code, with nothing before it, is ZeroVoltCode(boardRange).
 // padScans scans follow the last row, repeating the table from its first row
 // on (cyclically for a short table), so a block may start at any row.
-// Throws ConversionError at the first cell that is not a number.
+// A channel without an entry in columnRanges is scaled by boardRange. Large
+// tables are converted on two threads, joined before returning.
+// Throws ConversionError at the first cell (in row order) that is not a number.
 ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
                            std::span<const int> columnRanges, int boardRange,
                            std::size_t padScans = 0);

@@ -1,12 +1,16 @@
 #include "waveform/Table.h"
 #include "TempDir.h"
 #include "waveform/LoadError.h"
+#include "waveform/NumberText.h"
 #include "waveform/ScanBuffer.h"
+#include "waveform/TextRoutines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -175,6 +179,68 @@ TEST(Examples, LoadAndBuild) {
         EXPECT_EQ(loaded.table->columnCount(), e.columns) << e.name;
         const std::vector<int> ranges(e.columns, 2);
         EXPECT_NO_THROW(waveform::BuildScanBuffer(*loaded.table, 8, ranges, 2)) << e.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The cleaning rules read literally: cut every row, walk each column from
+// the last to the first, blank failures above the first number, drop the rest.
+std::vector<std::vector<std::string>> ReferenceClean(const waveform::FileText& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.lineCount(); ++i) {
+        std::vector<std::string> row;
+        for (std::string_view cell : waveform::SplitLine(text.line(i), '\t'))
+            row.emplace_back(cell);
+        columns = std::max(columns, row.size());
+        rows.push_back(std::move(row));
+    }
+    for (std::size_t col = columns; col-- > 0;) {
+        bool numeric = false;
+        for (auto& row : rows) {
+            if (col >= row.size() || row[col].empty()) continue;
+            if (waveform::ValFloat(row[col]).errorPos == 0) {
+                numeric = true;
+                break;
+            }
+            row[col].clear();
+        }
+        if (!numeric)
+            for (auto& row : rows)
+                if (col < row.size()) row.erase(row.begin() + static_cast<std::ptrdiff_t>(col));
+    }
+    return rows;
+}
+
+TEST(Clean, AgreesWithTheRulesReadLiterallyOnRandomTables) {
+    std::mt19937 random(11);
+    const char* cells[] = {"", "1", "-2.5", "x", "Volt", " 3", "4 ", "1e", "E5", ".", "12:00"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int rows = 1 + static_cast<int>(random() % 8);
+        for (int r = 0; r < rows; ++r) {
+            const int n = 1 + static_cast<int>(random() % 5);
+            for (int c = 0; c < n; ++c) {
+                if (c) text += '\t';
+                text += cells[random() % std::size(cells)];
+            }
+            text += '\n';
+        }
+        const auto file = std::make_shared<const waveform::FileText>(waveform::CutLines(text));
+        const Table table = Table::Clean(file);
+        const auto expected = ReferenceClean(*file);
+        std::size_t columns = 0;
+        for (std::size_t row = 0; row < expected.size(); ++row) {
+            const Cells got = table.cells(row);
+            ASSERT_EQ(std::vector<std::string>(got.begin(), got.end()), expected[row])
+                << testing::PrintToString(text) << " row " << row;
+            ASSERT_EQ(table.cellCount(row), expected[row].size());
+            columns = std::max(columns, expected[row].size());
+        }
+        ASSERT_LE(columns, table.columnCount());
     }
 }
 
