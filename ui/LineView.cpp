@@ -196,8 +196,9 @@ void TLineView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TLineView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) selecting_ = false;
-    QAbstractScrollArea::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+    selecting_ = false;
+    event->accept();
 }
 
 void TLineView::keyPressEvent(QKeyEvent* event) {

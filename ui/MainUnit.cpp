@@ -114,11 +114,11 @@ TMainForm::~TMainForm() = default;
 void TMainForm::createControls() {
     auto* formLayout = new TAlignLayout(this, kClientSize);
     FileGroup = MakeGroup(this, "FileGroup", QStringLiteral("File"), {0, 0, 185, 440});
-    FileSplitter = new TSplitter(this, *formLayout, *FileGroup,
+    MainPanel = Make<QWidget>(this, "MainPanel", {188, 0, 550, 440});
+    FileSplitter = new TSplitter(this, *formLayout, *FileGroup, *MainPanel,
                                  {.bevelled = true, .autoSnap = false, .minSize = 30});
     FileSplitter->setObjectName(QStringLiteral("FileSplitter"));
     FileSplitter->setGeometry(185, 0, 3, 440);
-    MainPanel = Make<QWidget>(this, "MainPanel", {188, 0, 550, 440});
     formLayout->align(FileGroup, TAlign::Left);
     formLayout->align(FileSplitter, TAlign::Left);
     formLayout->align(MainPanel, TAlign::Client);
@@ -205,12 +205,12 @@ void TMainForm::createControls() {
     cbDisplayFile->setChecked(true);
     CountDataMemo =
         MakeMemo(GroupBox2, "CountDataMemo", QStringLiteral("Memo1"), {2, 33, 279, 209});
-    Splitter1 = new TSplitter(GroupBox2, *debugLayout_, *CountDataMemo, {});
+    FileDataMemo = MakeMemo(GroupBox2, "FileDataMemo", QStringLiteral("Memo2"), {286, 33, 70, 209});
+    Splitter1 = new TSplitter(GroupBox2, *debugLayout_, *CountDataMemo, *FileDataMemo, {});
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setGeometry(281, 33, 5, 209);
     Splitter1->setBackgroundRole(QPalette::Highlight);
     Splitter1->setAutoFillBackground(true);
-    FileDataMemo = MakeMemo(GroupBox2, "FileDataMemo", QStringLiteral("Memo2"), {286, 33, 70, 209});
     debugLayout_->align(Panel1, TAlign::Top);
     debugLayout_->align(CountDataMemo, TAlign::Left);
     debugLayout_->align(Splitter1, TAlign::Left);

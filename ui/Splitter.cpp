@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-TSplitter::TSplitter(QWidget* parent, TAlignLayout& layout, QWidget& pane, Style style)
-    : QFrame(parent), layout_(layout), pane_(pane), style_(style) {
+TSplitter::TSplitter(QWidget* parent, TAlignLayout& layout, QWidget& pane, QWidget& rest,
+                     Style style)
+    : QFrame(parent), layout_(layout), pane_(pane), rest_(rest), style_(style) {
     setCursor(Qt::SplitHCursor);
     if (style_.bevelled) setFrameStyle(QFrame::Panel | QFrame::Raised);
 }
@@ -17,14 +18,14 @@ void TSplitter::mousePressEvent(QMouseEvent* event) {
     dragging_ = true;
     pressX_ = mapToParent(event->position().toPoint()).x();
     startWidth_ = pane_.width();
+    // The pane may grow until the pane that fills the rest is minSize wide.
+    room_ = std::max(0, startWidth_ + rest_.width() - style_.minSize);
 }
 
 void TSplitter::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_) return QFrame::mouseMoveEvent(event);
     const int x = mapToParent(event->position().toPoint()).x();
-    // The pane may grow until the pane that fills the rest is minSize wide.
-    const int room = parentWidget()->width() - (pane_.x() + width()) - style_.minSize;
-    int wanted = std::min(startWidth_ + x - pressX_, std::max(room, 0));
+    int wanted = std::min(startWidth_ + x - pressX_, room_);
     if (wanted < style_.minSize) wanted = style_.autoSnap ? 0 : style_.minSize;
     if (wanted == pane_.width()) return;
     pane_.resize(wanted, pane_.height());

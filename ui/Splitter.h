@@ -15,7 +15,8 @@ public:
         int minSize = 30;
     };
 
-    TSplitter(QWidget* parent, TAlignLayout& layout, QWidget& pane, Style style);
+    // pane: the aligned pane it resizes; rest: the pane that fills what is left.
+    TSplitter(QWidget* parent, TAlignLayout& layout, QWidget& pane, QWidget& rest, Style style);
 
     // Called after every change of the pane's size.
     void onMoved(std::function<void()> handler) { moved_ = std::move(handler); }
@@ -28,9 +29,11 @@ protected:
 private:
     TAlignLayout& layout_;
     QWidget& pane_;
+    QWidget& rest_;
     Style style_;
     bool dragging_ = false;
     int pressX_ = 0;     // in the parent's coordinates
     int startWidth_ = 0; // of the pane when the drag began
+    int room_ = 0;       // the widest the pane may become in this drag
     std::function<void()> moved_;
 };
