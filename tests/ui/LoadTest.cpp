@@ -167,3 +167,15 @@ TEST_F(WindowTest, MillionsOfRowsShowInTheFileView) {
     const int visible = view->viewport()->height() / view->fontMetrics().lineSpacing();
     EXPECT_EQ(view->verticalScrollBar()->maximum(), static_cast<int>(kRows) - visible);
 }
+
+TEST_F(WindowTest, ChoosingAFileSystemEntersItsRoot) {
+    const int root = form_->MainDriveCombo->findText("/");
+    ASSERT_GE(root, 0);
+    emit form_->MainDriveCombo->activated(root);
+    EXPECT_EQ(QDir::currentPath(), "/");
+    EXPECT_EQ(form_->MainDriveCombo->currentIndex(), root);
+    ASSERT_GT(form_->MainDirList->count(), 0);
+    EXPECT_EQ(form_->MainDirList->item(0)->text(), "/");
+    EXPECT_EQ(form_->MainDirList->currentRow(), 0);
+    EXPECT_EQ(form_->MainFileEdit->text(), "*.tsv");
+}

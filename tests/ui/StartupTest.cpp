@@ -215,3 +215,11 @@ TEST(MessageFont, QueryAnswersWithANegativeHeight) {
     EXPECT_LT(answer->height, 0);
     EXPECT_FALSE(answer->face.isEmpty());
 }
+
+TEST_F(WindowTest, ShownPerChannelPanelPushesTheFileLabelToItsDesignedPlace) {
+    form_->ColRangeGroup->show();
+    EXPECT_EQ(form_->ColRangeGroup->geometry(), QRect(0, 73, 550, 64));
+    EXPECT_EQ(form_->FileLabel->geometry(), QRect(0, 137, 550, 24));
+    form_->ColRangeGroup->hide();
+    EXPECT_EQ(form_->FileLabel->geometry(), QRect(0, 73, 550, 24));
+}
