@@ -1,0 +1,156 @@
+// One run of the window on a large table, in a fresh process so that the peak
+// memory is this run's: opens the window (offscreen) in the table's
+// directory, chooses the table in the file list, sets 16 channels, presses
+// "&Load File", then "&Play" with "Repeat While Checked" clear on the board
+// at speed 0. Prints, one "name: value" a line:
+//   load click    Load click until the handler returned
+//   load shown    Load click until the window has painted the summary and the file view
+//   play first    Play click until the first DACOutputProcess was called
+//   play click    Play click until the handler returned
+//   rss loaded    resident memory after the load; peak memory: ru_maxrss at the end
+// A timing shim in front of the board library's DACOutputProcess stamps the
+// first block.
+//   window-bench FILE [CHANNELS]
+#include "board/TALVEX.h"
+#include "boardsim/SimControl.h"
+#include "ui/LineView.h"
+#include "ui/MainUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <dlfcn.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<Clock::time_point> g_firstBlock;
+
+using ProcessFn = std::uint32_t (*)(std::uint32_t, double*, std::uint32_t, const std::uint16_t*);
+
+ProcessFn BoardProcess() {
+    static const auto fn = reinterpret_cast<ProcessFn>(dlsym(RTLD_NEXT, "DACOutputProcess"));
+    if (!fn) {
+        std::fprintf(stderr, "window-bench: DACOutputProcess not found in the board library\n");
+        std::exit(1);
+    }
+    return fn;
+}
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// VmRSS of this process in bytes, 0 if unknown.
+std::uint64_t ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            std::uint64_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+std::uint64_t PeakBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+} // namespace
+
+extern "C" std::uint32_t DACOutputProcess(std::uint32_t device, double* clockHz,
+                                          std::uint32_t numSamples, const std::uint16_t* samples) {
+    if (!g_firstBlock) g_firstBlock = Clock::now();
+    return BoardProcess()(device, clockHz, numSamples, samples);
+}
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const int channels = args.size() == 3 ? args[2].toInt() : 16;
+    if (args.size() < 2 || args.size() > 3 || channels < 1 || channels > 16) {
+        std::fprintf(stderr, "usage: window-bench FILE [CHANNELS]\n");
+        return 2;
+    }
+    const QFileInfo file(args[1]);
+    if (!file.isFile() || !QDir::setCurrent(file.absolutePath())) {
+        std::fprintf(stderr, "window-bench: cannot open %s\n", qPrintable(args[1]));
+        return 1;
+    }
+    boardsim::SetSpeed(0);
+    boardsim::SetLogSamples(false);
+
+    TMainForm form;
+    form.SetDefaults();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return 1;
+    const QList<QListWidgetItem*> found =
+        form.MainFileList->findItems(file.fileName(), Qt::MatchExactly);
+    if (found.isEmpty()) {
+        std::fprintf(stderr, "window-bench: %s is not in the file list\n",
+                     qPrintable(file.fileName()));
+        return 1;
+    }
+    form.MainFileList->setCurrentItem(found.first());
+    form.cbNumDACs->setCurrentIndex(channels - 1);
+    form.cbForever->setChecked(false);
+    QApplication::processEvents();
+
+    const Clock::time_point loadClick = Clock::now();
+    QTest::mouseClick(form.LoadButton, Qt::LeftButton);
+    const Clock::time_point loadReturned = Clock::now();
+    form.repaint();
+    const Clock::time_point loadShown = Clock::now();
+    const std::size_t shownLines = form.FileDataMemo->lines().lineCount();
+    if (!form.PlayButton->isEnabled() || shownLines == 0) {
+        std::fprintf(stderr, "window-bench: the load failed: %s\n",
+                     qPrintable(form.FileLabel->text()));
+        return 1;
+    }
+    const std::uint64_t loadedRss = ResidentBytes();
+
+    const Clock::time_point playClick = Clock::now();
+    QTest::mouseClick(form.PlayButton, Qt::LeftButton);
+    const Clock::time_point playReturned = Clock::now();
+    if (!g_firstBlock || boardsim::GetCounters().blocks != 1) {
+        std::fprintf(stderr, "window-bench: Play sent %llu blocks, expected 1\n",
+                     static_cast<unsigned long long>(boardsim::GetCounters().blocks));
+        return 1;
+    }
+    QApplication::processEvents();
+
+    std::printf("summary: %s\n", qPrintable(form.FileLabel->text()));
+    std::printf("file lines shown: %zu\n", shownLines);
+    std::printf("load click: %.3f s\n", Seconds(loadClick, loadReturned));
+    std::printf("load shown: %.3f s\n", Seconds(loadClick, loadShown));
+    std::printf("play first: %.3f s\n", Seconds(playClick, *g_firstBlock));
+    std::printf("play click: %.3f s\n", Seconds(playClick, playReturned));
+    std::printf("rss loaded: %llu\n", static_cast<unsigned long long>(loadedRss));
+    std::printf("peak memory: %llu\n", static_cast<unsigned long long>(PeakBytes()));
+    std::printf("file size: %llu\n", static_cast<unsigned long long>(file.size()));
+    return 0;
+}
