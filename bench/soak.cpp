@@ -229,9 +229,12 @@ public:
                     "returned): %.1f MB, max: %.1f MB\n",
                     double(startRss_) / 1e6, double(firstMinuteRss_) / 1e6,
                     double(lastMinuteRss_) / 1e6, double(endRss) / 1e6, double(maxRss_) / 1e6);
-        std::printf("rss growth: %+.1f MB start to end, %+.1f MB minute 1 to last minute\n",
-                    (double(endRss) - double(startRss_)) / 1e6,
-                    (double(lastMinuteRss_) - double(firstMinuteRss_)) / 1e6);
+        std::printf("rss growth: %+.1f MB start to end",
+                    (double(endRss) - double(startRss_)) / 1e6);
+        if (firstMinuteRss_ != 0)
+            std::printf(", %+.1f MB minute 1 to the last minute",
+                        (double(lastMinuteRss_) - double(firstMinuteRss_)) / 1e6);
+        std::printf("\n");
         std::printf("cpu: %.2f s in %.1f s (%.1f%% of one core)\n", cpu, wall, 100 * cpu / wall);
     }
 
