@@ -15,6 +15,37 @@ inline bool IsDigit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
+// Reads a number that fills [p, end) in the plain form [+|-] digits ['.'
+// digits], with 1 to 15 digits and at most maxDecimals after the point, as
+// mantissa / 10^decimals. False for anything else (spaces, an exponent, more
+// digits), which the general parser below then judges.
+inline bool ParsePlainDecimal(const char* p, const char* end, int maxDecimals, bool& negative,
+                              std::uint64_t& mantissa, int& decimals) {
+    negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const digitsBegin = p;
+    const char* point = nullptr;
+    std::uint64_t m = 0; // wraps for long texts, which are refused below
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned char>(*p - '0');
+        if (digit < 10) {
+            m = m * 10 + digit;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    const auto digits = (end - digitsBegin) - (point ? 1 : 0);
+    decimals = point ? static_cast<int>(end - point - 1) : 0;
+    if (digits < 1 || digits > 15 || decimals > maxDecimals) return false;
+    mantissa = m;
+    return true;
+}
+
 // Parses [+|-] digits ['.' digits] [(e|E) [+|-] digit+] at p, with at least
 // one mantissa digit and no spaces. Returns the first character after the
 // number, or nullptr when there is no number there. Out-of-range values

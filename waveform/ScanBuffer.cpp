@@ -6,10 +6,14 @@
 #include "waveform/LoadError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace waveform {
 
@@ -28,9 +32,9 @@ struct RunResult {
 class RowConverter {
 public:
     RowConverter(const Table& table, std::size_t channels, std::vector<int> ranges)
-        : text_(table.fileText().text().data()), lines_(table.fileText().lines()),
-          firstNumberRow_(table.firstNumberRows()), channels_(channels),
-          ranges_(std::move(ranges)) {}
+        : text_(table.fileText().text().data()), textEnd_(text_ + table.fileText().text().size()),
+          lines_(table.fileText().lines()), firstNumberRow_(table.firstNumberRows()),
+          channels_(channels), ranges_(std::move(ranges)) {}
 
     // Converts rows [begin, end) into out (scan `begin` first), starting from
     // `before` as the code in front of the first one.
@@ -39,6 +43,7 @@ public:
 
 private:
     const char* text_;
+    const char* textEnd_; // the tab search may read ahead up to here
     const std::vector<LineSpan>& lines_;
     const std::vector<std::size_t>& firstNumberRow_;
     std::size_t channels_;
@@ -51,9 +56,36 @@ const char* SkipSpaces(const char* p, const char* end) {
     return p;
 }
 
-const char* CellEnd(const char* p, const char* end) {
-    const void* tab = std::memchr(p, '\t', static_cast<std::size_t>(end - p));
-    return tab ? static_cast<const char*>(tab) : end;
+// Bit i set where byte i of the 64 bytes at p is a tab.
+std::uint64_t TabBits(const char* p) {
+#ifdef __SSE2__
+    const __m128i tab = _mm_set1_epi8('\t');
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        bits |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) << (16 * k);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i)
+        bits |= static_cast<std::uint64_t>(p[i] == '\t') << i;
+    return bits;
+#endif
+}
+
+// The tabs among the 64 bytes at p that lie before end; never reads past textEnd.
+std::uint64_t TabsBefore(const char* p, const char* end, const char* textEnd) {
+    std::uint64_t bits;
+    if (textEnd - p >= 64) {
+        bits = TabBits(p);
+    } else {
+        char copy[64] = {};
+        std::memcpy(copy, p, static_cast<std::size_t>(textEnd - p));
+        bits = TabBits(copy);
+    }
+    const auto n = end - p;
+    return n >= 64 ? bits : bits & ((std::uint64_t{1} << n) - 1);
 }
 
 RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_t* out,
@@ -62,42 +94,62 @@ RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_
     std::uint16_t previous = before;
     std::size_t firstConverted = (end - begin) * channels_; // none yet
     std::uint16_t* code = out;
+    const std::size_t columns = firstNumberRow_.size();
     for (std::size_t row = begin; row < end; ++row) {
-        const char* p = text_ + lines_[row].begin;
-        __builtin_prefetch(p + 1024); // the rows come from memory, in order
+        const char* const lineBegin = text_ + lines_[row].begin;
+        __builtin_prefetch(lineBegin + 1024); // the rows come from memory, in order
         const char* const lineEnd = text_ + lines_[row].end;
         std::uint16_t* const scanEnd = code + channels_;
         std::size_t channel = 0;
-        // p is at the start of cell `col`, or nullptr after the row's last cell.
-        for (std::size_t col = 0; p && code != scanEnd && col < firstNumberRow_.size(); ++col) {
-            const std::size_t firstNumber = firstNumberRow_[col];
-            const char* cellEnd;
-            if (firstNumber == Table::kDropped) {
-                p = CellEnd(p, lineEnd);
-                p = p == lineEnd ? nullptr : p + 1;
-                continue;
-            }
-            if (row < firstNumber || p == lineEnd || *p == '\t') {
-                // Blanked header text or an empty cell: repeat the code before it.
-                cellEnd = row < firstNumber ? CellEnd(p, lineEnd) : p;
-            } else {
-                double volts;
-                const char* q = detail::ParseDecimal(SkipSpaces(p, lineEnd), lineEnd, volts);
-                if (q) q = SkipSpaces(q, lineEnd);
-                if (!q || (q != lineEnd && *q != '\t')) {
-                    result.failed = true;
-                    result.failedRow = row;
-                    result.failedCell = std::string_view(p, CellEnd(p, lineEnd) - p);
-                    return result;
+        std::size_t col = 0;
+
+        // Converts cell `col`, [cell, cellEnd); false for a cell that is no number.
+        // The cells' bounds come from the tab bits, not from parsing, so the
+        // conversions of one row do not wait for each other.
+        const auto take = [&](const char* cell, const char* cellEnd)
+            __attribute__((always_inline)) {
+            const std::size_t firstNumber = firstNumberRow_[col++];
+            if (firstNumber == Table::kDropped) return true;
+            if (row >= firstNumber && cell != cellEnd) {
+                bool negative;
+                std::uint64_t mantissa;
+                int decimals;
+                if (detail::ParsePlainDecimal(cell, cellEnd, detail::kPlainDecimalsMax, negative,
+                                              mantissa, decimals)) {
+                    previous =
+                        detail::PlainDecimalToCode(negative, mantissa, decimals, ranges_[channel]);
+                } else {
+                    double volts;
+                    const char* q = detail::ParseDecimal(SkipSpaces(cell, cellEnd), cellEnd, volts);
+                    if (!q || SkipSpaces(q, cellEnd) != cellEnd) {
+                        result.failed = true;
+                        result.failedRow = row;
+                        result.failedCell = std::string_view(cell, cellEnd - cell);
+                        return false;
+                    }
+                    previous = detail::VoltsToCodeInline(volts, ranges_[channel]);
                 }
-                previous = detail::VoltsToCodeInline(volts, ranges_[channel]);
-                if (firstConverted > static_cast<std::size_t>(code - out))
-                    firstConverted = static_cast<std::size_t>(code - out);
-                cellEnd = q;
+                firstConverted = std::min(firstConverted, static_cast<std::size_t>(code - out));
             }
+            // Otherwise blanked header text or an empty cell: repeat the code before it.
             *code++ = previous;
             ++channel;
-            p = cellEnd == lineEnd ? nullptr : cellEnd + 1;
+            return true;
+        };
+
+        const char* cell = lineBegin;
+        for (const char* block = lineBegin;; block += 64) {
+            for (std::uint64_t tabs = TabsBefore(block, lineEnd, textEnd_);
+                 tabs && code != scanEnd && col < columns; tabs &= tabs - 1) {
+                const char* const tab = block + std::countr_zero(tabs);
+                if (!take(cell, tab)) return result;
+                cell = tab + 1;
+            }
+            if (code == scanEnd || col == columns) break;
+            if (lineEnd - block <= 64) {
+                if (!take(cell, lineEnd)) return result;
+                break;
+            }
         }
         // Channels beyond the row's last cell repeat the code before them.
         while (code != scanEnd)

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -248,3 +250,130 @@ TEST(ParseRangeName, AcceptsItemTextsAndAsciiSpellings) {
 }
 
 } // namespace
+
+// Each cell in four columns on the ranges 0 to 3, so every cell is checked on
+// every range against the code of its strtod value.
+void ExpectCodesOfCorrectlyRoundedValues(const std::vector<std::string>& cells) {
+    std::string text;
+    for (const std::string& cell : cells)
+        text += cell + '\t' + cell + '\t' + cell + '\t' + cell + '\n';
+    const Codes codes = Build(text, 4, {0, 1, 2, 3});
+    ASSERT_EQ(codes.size(), cells.size() * 4);
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        for (int g = 0; g < 4; ++g)
+            ASSERT_EQ(codes[r * 4 + g], VoltsToCode(std::strtod(cells[r].c_str(), nullptr), g))
+                << "'" << cells[r] << "' on range " << g;
+}
+
+TEST(BuildScanBuffer, ConvertsEdgeCellsLikeTheirCorrectlyRoundedValue) {
+    ExpectCodesOfCorrectlyRoundedValues({
+        "0",
+        "-0",
+        "+0.0",
+        "-0.000",
+        "5.",
+        "-.5",
+        "+.25",
+        ".0000000001",
+        "10",
+        "-10",
+        "10.0000001",
+        "-10.0000001",
+        "9.9998474121",
+        "9.99984741",
+        "9.99992370605",
+        "-9.99992370605",
+        "4.99996185302734375",
+        "0.00003814697265625",
+        "0.0000762939453125",
+        "2.50003814697265625", // exact ties of some range, beyond the plain digits
+        "123456789012345",
+        "1234567890123456",
+        "12345678901234567890",
+        "0.12345678901234",
+        "0.123456789012345",
+        "0.1234567890123456",
+        "0.0000000001",
+        "0.00000000001",
+        "000000000000005.5",
+        "00000000000005.5",
+        "7.0000000000",
+        "7.00000000000",
+        "1e0",
+        "-2.5E-1",
+        "1.5e+0",
+        " 1.5",
+        "1.5 ",
+        " -3.25  ",
+        "99999999",
+        "99999999.9999999",
+        "-99999999.9999999",
+        "0.99999999999",
+        "3.1415926",
+        "3.14159265",
+        "3.141592653",
+    });
+}
+
+TEST(BuildScanBuffer, ConvertsRandomDecimalsLikeTheirCorrectlyRoundedValue) {
+    std::mt19937_64 random(20260518);
+    std::vector<std::string> cells;
+    for (int i = 0; i < 60000; ++i) {
+        std::string cell;
+        const int sign = static_cast<int>(random() % 3);
+        if (sign) cell += sign == 1 ? '-' : '+';
+        // Whole digits 0 to 3 usually (volts), up to 9; decimals 0 to 13.
+        const int whole =
+            random() % 4 ? static_cast<int>(random() % 4) : static_cast<int>(random() % 10);
+        const int decimals = static_cast<int>(random() % 14);
+        for (int d = 0; d < whole; ++d)
+            cell += static_cast<char>('0' + (d == 0 && random() % 3 ? 0 : random() % 10));
+        if (decimals > 0 || whole == 0 || random() % 2) cell += '.';
+        for (int d = 0; d < decimals; ++d)
+            cell += static_cast<char>('0' + random() % 10);
+        if (cell.find_first_of("0123456789") == std::string::npos) cell += '0';
+        cells.push_back(cell);
+    }
+    ExpectCodesOfCorrectlyRoundedValues(cells);
+}
+
+// b^e mod m, for a modular inverse by Euler's theorem.
+std::uint64_t PowMod(std::uint64_t b, std::uint64_t e, std::uint64_t m) {
+    std::uint64_t r = 1;
+    for (b %= m; e; e >>= 1, b = b * b % m)
+        if (e & 1) r = r * b % m;
+    return r;
+}
+
+std::string WithPoint(std::uint64_t mantissa, int decimals) {
+    std::string digits = std::to_string(mantissa);
+    if (digits.size() <= static_cast<std::size_t>(decimals))
+        digits.insert(0, decimals + 1 - digits.size(), '0');
+    if (decimals > 0) digits.insert(digits.size() - decimals, ".");
+    return digits;
+}
+
+TEST(BuildScanBuffer, ConvertsDecimalsClosestToAHalfCodeLikeTheirCorrectlyRoundedValue) {
+    // For d decimals the code is m * s / 5^(d+1) for an integer s (a power of
+    // two); pick the mantissas m that bring it nearest to a half, from either side.
+    std::vector<std::string> cells;
+    for (int decimals = 0; decimals <= 12; ++decimals) {
+        std::uint64_t five = 5;
+        for (int k = 0; k < decimals; ++k)
+            five *= 5;
+        for (const std::uint64_t s :
+             {std::uint64_t{65536}, std::uint64_t{32768}, std::uint64_t{16384}}) {
+            const std::uint64_t perUnit = (s >> decimals) % five;
+            const std::uint64_t inverse = PowMod(perUnit, 4 * five / 5 - 1, five);
+            for (const std::uint64_t residue : {(five - 1) / 2, (five + 1) / 2}) {
+                const std::uint64_t first = residue % five * inverse % five;
+                for (std::uint64_t j = 0; j < 40; ++j) {
+                    const std::uint64_t m = first + j * j * j * five;
+                    cells.push_back(WithPoint(m, decimals));
+                    cells.push_back("-" + WithPoint(m, decimals));
+                }
+            }
+        }
+    }
+    ExpectCodesOfCorrectlyRoundedValues(cells);
+}
