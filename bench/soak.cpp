@@ -175,9 +175,15 @@ public:
             report("minute");
         });
         // An underrun counted within a second of a load is put down to the load.
+        // The same timer samples resident memory once both tables have been loaded.
         QTimer underruns;
         underruns.setInterval(250);
         QObject::connect(&underruns, &QTimer::timeout, [this] {
+            if (loads_ >= 2) {
+                const bool secondHalf = Seconds(start_, Clock::now()) * 2 >= options_.seconds;
+                std::uint64_t& half = secondHalf ? maxRssSecondHalf_ : maxRssFirstHalf_;
+                half = std::max(half, ResidentBytes());
+            }
             const std::uint64_t now = boardsim::GetCounters().underruns;
             if (now == seenUnderruns_) return;
             const bool afterLoad = loads_ > 1 && Seconds(loadEnded_, Clock::now()) < 1.0;
@@ -235,6 +241,11 @@ public:
             std::printf(", %+.1f MB minute 1 to the last minute",
                         (double(lastMinuteRss_) - double(firstMinuteRss_)) / 1e6);
         std::printf("\n");
+        std::printf("rss max from the second load on (sampled 4 times a second): first half %.1f "
+                    "MB, second half %.1f MB "
+                    "(%+.1f MB)\n",
+                    double(maxRssFirstHalf_) / 1e6, double(maxRssSecondHalf_) / 1e6,
+                    (double(maxRssSecondHalf_) - double(maxRssFirstHalf_)) / 1e6);
         std::printf("cpu: %.2f s in %.1f s (%.1f%% of one core)\n", cpu, wall, 100 * cpu / wall);
     }
 
@@ -254,6 +265,8 @@ private:
     std::uint64_t startRss_ = 0;
     std::uint64_t firstMinuteRss_ = 0;
     std::uint64_t lastMinuteRss_ = 0;
+    std::uint64_t maxRssFirstHalf_ = 0;
+    std::uint64_t maxRssSecondHalf_ = 0;
     std::uint64_t seenUnderruns_ = 0;
     std::uint64_t underrunsAfterLoads_ = 0;
     std::uint64_t underrunsElsewhere_ = 0;
