@@ -1,3 +1,4 @@
+#include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
 #include "waveform/TextRoutines.h"
 
@@ -45,6 +46,8 @@ std::size_t MemoryLimit() {
 void Resize(std::string& text, std::size_t size) {
     if (size > MemoryLimit() || size > text.max_size()) TooLarge();
     try {
+        text.reserve(size);
+        detail::AdviseHugePages(text.data(), size);
         text.resize(size);
     } catch (const std::bad_alloc&) {
         TooLarge();

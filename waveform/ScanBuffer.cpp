@@ -3,6 +3,7 @@
 #include "waveform/BoardRange.h"
 #include "waveform/CodeMath.h"
 #include "waveform/DecimalParse.h"
+#include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
 
 #include <algorithm>
@@ -208,7 +209,10 @@ ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
     std::copy_n(columnRanges.begin(), std::min(channels, columnRanges.size()), ranges.begin());
     const RowConverter converter(table, channels, std::move(ranges));
 
-    buffer.codes.resize((buffer.rows + padScans) * channels);
+    const std::size_t codeCount = (buffer.rows + padScans) * channels;
+    buffer.codes.reserve(codeCount);
+    detail::AdviseHugePages(buffer.codes.data(), codeCount * sizeof(std::uint16_t));
+    buffer.codes.resize(codeCount);
     ConvertAll(converter, buffer.rows, channels, buffer.codes.data(), ZeroVoltCode(boardRange));
 
     // Padding repeats the table from its first row, as often as it takes.

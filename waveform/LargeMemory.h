@@ -1,0 +1,13 @@
+#pragma once
+// Advice to the kernel for the few buffers of hundreds of megabytes.
+#include <cstddef>
+
+namespace waveform::detail {
+
+// Asks for huge pages in the whole 2 MB pages inside [data, data + size), so
+// that filling a fresh buffer takes hundreds of page faults, not a hundred
+// thousand. Call before the memory is first touched; does nothing for small
+// buffers or where the system has no such advice.
+void AdviseHugePages(void* data, std::size_t size);
+
+} // namespace waveform::detail
