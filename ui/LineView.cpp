@@ -117,6 +117,14 @@ void TLineView::paintEvent(QPaintEvent*) {
     const std::size_t count = lines_->lineCount();
     const auto [from, to] = std::minmax(anchor_, caret_);
     const QPalette& pal = palette();
+    // Only the columns in sight are laid out: a line of millions of characters
+    // would otherwise take seconds on every paint.
+    const qsizetype firstColumn = std::max(0, (horizontalScrollBar()->value() - kMargin) / cw);
+    const qsizetype columnsInSight = viewport()->width() / cw + 2;
+    const auto drawInSight = [&](int y, const QString& shown) {
+        p.drawText(left + static_cast<int>(firstColumn) * cw, y + ascent,
+                   shown.mid(firstColumn, columnsInSight));
+    };
     std::size_t widest = 0;
     for (int y = 0; y < viewport()->height() && first + y / lh < count; y += lh) {
         const std::size_t index = first + static_cast<std::size_t>(y / lh);
@@ -131,7 +139,7 @@ void TLineView::paintEvent(QPaintEvent*) {
                        pal.brush(QPalette::Highlight));
         }
         p.setPen(pal.color(QPalette::Text));
-        p.drawText(left, y + ascent, shown);
+        drawInSight(y, shown);
         if (hasSelection() && index >= from.line && index <= to.line) {
             // Selected characters again in the highlighted text colour, clipped to the band.
             const qsizetype a = index == from.line ? ColumnOf(line, from.column) : 0;
@@ -139,7 +147,7 @@ void TLineView::paintEvent(QPaintEvent*) {
             p.save();
             p.setClipRect(left + static_cast<int>(a) * cw, y, static_cast<int>(b - a) * cw, lh);
             p.setPen(pal.color(QPalette::HighlightedText));
-            p.drawText(left, y + ascent, shown);
+            drawInSight(y, shown);
             p.restore();
         }
     }

@@ -43,6 +43,9 @@ const QString kFileMask = QStringLiteral("*.tsv");
 // Rate of each preset, by item. The first is captioned "&512" for what it sets.
 constexpr std::array<double, 5> kPresetHz = {512, 1024, 4096, 1000, 2000};
 
+// The board's outputs: the channel counts offered, and the columns that can ever play.
+constexpr int kBoardChannels = 16;
+
 template <class W> W* Make(QWidget* parent, const char* name, QRect place) {
     auto* w = new W(parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -189,7 +192,7 @@ void TMainForm::createControls() {
     cbForever = MakeText<QCheckBox>(MainPanel, "cbForever", QStringLiteral("Repeat While Checked"),
                                     {373, 389, 169, 17});
     cbNumDACs = MakeList(MainPanel, "cbNumDACs", {381, 192, 145, 21}, 13);
-    for (int n = 1; n <= 16; ++n)
+    for (int n = 1; n <= kBoardChannels; ++n)
         cbNumDACs->addItem(QString::number(n));
     cbNumDACs->setMaxVisibleItems(16);
 
@@ -313,7 +316,9 @@ void TMainForm::loadFile(const QString& name) {
             });
         FileRows = std::move(loaded.table);
         FileLabel->setText(QString::fromLocal8Bit(loaded.summary));
-        BuildColRanges(FileRows->columnCount());
+        // A selector per column past the board's outputs would never be used, and a
+        // table of a million columns would build two million widgets.
+        BuildColRanges(std::min<std::size_t>(FileRows->columnCount(), kBoardChannels));
     } catch (...) {
         FileRows.reset();
         const QString shown = QFileInfo(name).fileName();

@@ -130,6 +130,9 @@ protected:
         ASSERT_NE(form_->fileRows(), nullptr);
         EXPECT_TRUE(label.contains(QString(" - %1 Rows, ").arg(form_->fileRows()->rowCount())))
             << label.toStdString();
+        // One range selector per column the board can play, however wide the table.
+        EXPECT_EQ(form_->colRanges().size(),
+                  std::min<std::size_t>(form_->fileRows()->columnCount(), 16));
         QStringList printed = SplitLines(run->out);
         ASSERT_FALSE(printed.isEmpty()) << run->err;
         EXPECT_EQ(printed.takeFirst(), label);
@@ -198,6 +201,11 @@ TEST_F(BadFilesTest, EachFileEndsLoadedOrRefusedAndTheProgramAgrees) {
          "wide.tsv",
          content(ManyColumns(3, 100'000)),
          "3 Rows, 100000 Cols",
+         {}},
+        {"a million columns",
+         "wider.tsv",
+         content(ManyColumns(1, 1'000'000)),
+         "1 Rows, 1000000 Cols",
          {}},
         {"a directory",
          "folder.tsv",
