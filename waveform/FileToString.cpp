@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace waveform {
@@ -69,6 +72,62 @@ std::size_t ReadUpTo(int fd, char* data, std::size_t size) {
     return filled;
 }
 
+// Reads up to size bytes at offset into data; returns the bytes read, fewer at end of file.
+std::size_t ReadAtUpTo(int fd, char* data, std::size_t size, std::size_t offset) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got =
+            ::pread(fd, data + filled, size - filled, static_cast<off_t>(offset + filled));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Fail("cannot read", errno);
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
+// Below this size a second thread costs more than it saves.
+constexpr std::size_t kBytesPerThread = std::size_t{8} << 20;
+
+// Reads the file's first size bytes into data and leaves the file offset
+// after them; returns the bytes read, fewer at end of file. A large file is
+// read in two halves on two threads: the kernel's copy is much of a load.
+std::size_t ReadStart(int fd, char* data, std::size_t size) {
+    if (size < 2 * kBytesPerThread) return ReadUpTo(fd, data, size);
+    const std::size_t half = size / 2;
+    std::size_t second = 0;
+    std::exception_ptr secondFailure;
+    const auto readSecond = [&] {
+        try {
+            second = ReadAtUpTo(fd, data + half, size - half, half);
+        } catch (...) {
+            secondFailure = std::current_exception();
+        }
+    };
+    std::thread worker;
+    try {
+        worker = std::thread(readSecond);
+    } catch (const std::system_error&) {
+        readSecond();
+    }
+    std::size_t first = 0;
+    std::exception_ptr firstFailure;
+    try {
+        first = ReadAtUpTo(fd, data, half, 0);
+    } catch (...) {
+        firstFailure = std::current_exception();
+    }
+    if (worker.joinable()) worker.join();
+    if (firstFailure) std::rethrow_exception(firstFailure);
+    if (secondFailure) std::rethrow_exception(secondFailure);
+
+    const std::size_t filled = first < half ? first : half + second;
+    if (::lseek(fd, static_cast<off_t>(filled), SEEK_SET) < 0) Fail("cannot read", errno);
+    return filled;
+}
+
 } // namespace
 
 std::string FileToString(const std::string& path) {
@@ -84,7 +143,7 @@ std::string FileToString(const std::string& path) {
 
     std::string text;
     Resize(text, static_cast<std::size_t>(info.st_size));
-    const std::size_t filled = ReadUpTo(file.get(), text.data(), text.size());
+    const std::size_t filled = ReadStart(file.get(), text.data(), text.size());
     if (filled < text.size()) {
         text.resize(filled); // the file shrank since fstat
         return text;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -32,11 +34,13 @@ std::size_t EstimateLines(std::string_view text) {
     return static_cast<std::size_t>(perByte * 1.02 * static_cast<double>(text.size())) + 16;
 }
 
+// Cuts the lines of text[from, to); `from` is the start of a line.
 class LineCutter {
 public:
-    explicit LineCutter(std::string_view text) : text_(text) {
-        scan_.lines.reserve(EstimateLines(text));
-        scan_.textEnd = text.size();
+    LineCutter(std::string_view text, std::size_t from, std::size_t to, std::size_t reserve)
+        : text_(text), lineStart_(from) {
+        scan_.lines.reserve(reserve);
+        scan_.textEnd = to;
     }
 
     void addTabs(std::size_t n) { tabs_ += n; }
@@ -105,15 +109,13 @@ Masks MaskBlock(const char* p) {
 }
 #endif
 
-} // namespace
-
-LineScan ScanLines(std::string_view text) {
-    LineCutter cutter(text);
+// The lines of text[from, to), with `reserve` entries reserved for them.
+LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std::size_t reserve) {
+    LineCutter cutter(text, from, to, reserve);
     const char* const data = text.data();
-    const std::size_t n = text.size();
-    std::size_t i = 0;
+    std::size_t i = from;
 #ifdef __SSE2__
-    for (; i + 64 <= n; i += 64) {
+    for (; i + 64 <= to; i += 64) {
         // The break branches mispredict often, which stalls the hardware
         // prefetcher; ask for the memory ahead explicitly.
         __builtin_prefetch(data + i + 1024);
@@ -129,7 +131,7 @@ LineScan ScanLines(std::string_view text) {
         cutter.addTabs(CountBits(tabs));
     }
 #endif
-    for (; i < n; ++i) {
+    for (; i < to; ++i) {
         const char c = data[i];
         if (c == '\t') {
             cutter.addTabs(1);
@@ -138,6 +140,40 @@ LineScan ScanLines(std::string_view text) {
         }
     }
     return cutter.finish();
+}
+
+// Below this size a second thread costs more than it saves.
+constexpr std::size_t kBytesPerThread = std::size_t{8} << 20;
+
+} // namespace
+
+LineScan ScanLines(std::string_view text) {
+    const std::size_t lines = EstimateLines(text);
+    // A large text is cut in two halves at a LF, on two threads: a line
+    // starts right after a LF whatever comes before it.
+    const std::size_t half = text.size() / 2;
+    const std::size_t lf = text.size() >= 2 * kBytesPerThread ? text.find('\n', half) : text.npos;
+    if (lf == text.npos || lf + 1 == text.size()) return ScanRange(text, 0, text.size(), lines);
+    const std::size_t split = lf + 1;
+
+    LineScan second;
+    const auto scanSecond = [&] {
+        second = ScanRange(text, split, text.size(), EstimateLines(text.substr(split)));
+    };
+    std::thread worker;
+    try {
+        worker = std::thread(scanSecond);
+    } catch (const std::system_error&) {
+        scanSecond();
+    }
+    LineScan first = ScanRange(text, 0, split, lines);
+    if (worker.joinable()) worker.join();
+
+    if (first.textEnd < split) return first; // a NUL ended the text in the first half
+    first.lines.insert(first.lines.end(), second.lines.begin(), second.lines.end());
+    first.maxCells = std::max(first.maxCells, second.maxCells);
+    first.textEnd = second.textEnd;
+    return first;
 }
 
 } // namespace waveform::detail

@@ -115,6 +115,32 @@ TEST(CutLines, AgreesWithAPlainReadingOnRandomTexts) {
     }
 }
 
+TEST(CutLines, CutsALargeTextInTwoHalvesLikeAPlainReading) {
+    // Large texts are cut in two halves on two threads, at the first LF from
+    // the middle; random breaks, tabs and NULs around the middle try the seam.
+    std::mt19937 random(11);
+    const char alphabet[] = {'\r', '\n', '\t', 'x', '\0'};
+    std::string filler;
+    while (filler.size() < (std::size_t{17} << 20))
+        filler += "1.5\t2.5\n";
+    for (int round = 0; round < 16; ++round) {
+        std::string text = filler;
+        const std::size_t middle = text.size() / 2;
+        const std::size_t window = round < 8 ? 8 : 200;
+        for (std::size_t i = middle - window; i < middle + window; ++i)
+            text[i] = alphabet[random() % (round % 4 == 0 ? 5 : 4)];
+        if (round == 1) text[middle] = '\n', text[middle - 1] = '\r'; // CR LF at the seam
+        if (round == 2) text.replace(middle + 5, 3, "\t\t\t");        // widest line after it
+        if (round == 3) std::replace(text.begin() + middle, text.end(), '\n', '\r'); // no LF after
+        if (round == 5) text[middle + window + 3] = '\0'; // the text ends in the second half
+        const Reference ref = ReferenceCut(text);
+        const waveform::FileText cut = CutLines(text);
+        ASSERT_EQ(cut.lineCount(), ref.lines.size()) << "round " << round;
+        ASSERT_EQ(LinesOf(cut), ref.lines) << "round " << round;
+        ASSERT_EQ(cut.maxCells(), ref.maxCells) << "round " << round;
+    }
+}
+
 TEST(ReadFileText, TurnsCommasIntoTabsOnlyWithoutAnyTab) {
     TempDir dir;
     auto csv = waveform::ReadFileText(dir.write("a.csv", "0.5,1.0\n0.5,1.0\n"));

@@ -74,6 +74,19 @@ TEST_F(FileToStringTest, ReadsAFileLargerThanOneReadChunk) {
     EXPECT_EQ(FileToString(dir.write("large.tsv", bytes)), bytes);
 }
 
+TEST_F(FileToStringTest, ReadsALargeFileInTwoHalves) {
+    // Large files are read as two halves on two threads; every byte must land
+    // in its place, odd sizes and the seam included.
+    for (const std::size_t size : {std::size_t{16} << 20, (std::size_t{17} << 20) + 3}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 7 % 251);
+        const std::string text = FileToString(dir.write("large.bin", bytes));
+        ASSERT_EQ(text.size(), bytes.size());
+        EXPECT_TRUE(text == bytes) << "bytes differ for size " << size;
+    }
+}
+
 TEST_F(FileToStringTest, ReadsFilesThatReportNoSize) {
     // /proc files are regular files of size 0 that still hold text.
     const std::string text = FileToString("/proc/self/status");
