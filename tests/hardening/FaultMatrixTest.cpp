@@ -309,50 +309,94 @@ TEST_F(FaultMatrix, LoadPressedDuringAPlay) {
 }
 
 // Play pressed during a Play runs a second Play inside the first, on the table
-// loaded now; when it ends the first finds the box clear and sends nothing more.
+// loaded now; when it ends the first finds the box clear and sends nothing
+// more. An inner Play refused at the board range leaves the first streaming;
+// a refused inner block ends both with one warning.
 TEST_F(FaultMatrix, PlayPressedDuringAPlay) {
+    enum class Inner { Plays, BlockRefused, RangeRefused };
+    struct Row {
+        const char* what;
+        Inner inner;
+    };
+    const Row rows[] = {{"inner Play streams", Inner::Plays},
+                        {"inner Play's 3rd block refused", Inner::BlockRefused},
+                        {"inner Play's board range refused", Inner::RangeRefused}};
+    writeFile("a.tsv", DistinctRows(40, 2, 0));
     writeFile("b.tsv", DistinctRows(27, 2, 9));
-    load("a.tsv", DistinctRows(40, 2, 0));
     form_->cbNumDACs->setCurrentIndex(1);
-    Rows outerRows;
-    std::size_t pressedAt = 0;
-    bool innerStarted = false;
-    repeatUntil([&](std::size_t blocks) {
-        if (blocks < 4) return true;
-        if (pressedAt == 0) {
-            pressedAt = blocks;
-            outerRows = rawRows();
-            // From an event of its own, as a click arrives.
-            QTimer::singleShot(0, form_.get(), [&] {
-                innerStarted = true;
-                typeAndLoad("b.tsv");
-                click(form_->PlayButton);
-            });
-            return true;
-        }
-        return !innerStarted || blocks < pressedAt + 10;
-    });
-    ASSERT_TRUE(innerStarted);
-    EXPECT_FALSE(form_->playing());
-    EXPECT_FALSE(form_->cbForever->isChecked());
-    EXPECT_TRUE(boxes_->boxes().empty());
-    EXPECT_EQ(form_->PlayReportLabel->text(), "");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        boardsim::Reset();
+        typeAndLoad("a.tsv");
+        form_->setWindowTitle("Pellorin");
+        const std::size_t boxesBefore = boxes_->boxes().size();
+        Rows outerRows;
+        std::size_t pressedAt = 0;
+        bool innerStarted = false;
+        repeatUntil([&](std::size_t blocks) {
+            if (blocks < 4) return true;
+            if (pressedAt == 0) {
+                pressedAt = blocks;
+                outerRows = rawRows();
+                // From an event of its own, as a click arrives.
+                QTimer::singleShot(0, form_.get(), [&] {
+                    innerStarted = true;
+                    if (row.inner == Inner::BlockRefused)
+                        boardsim::SetFault("DACOutputProcess", 13, 3);
+                    if (row.inner == Inner::RangeRefused)
+                        boardsim::SetFault("DACSetBoardRange", 6, 1);
+                    typeAndLoad("b.tsv");
+                    click(form_->PlayButton);
+                });
+                return true;
+            }
+            return !innerStarted || blocks < pressedAt + 10;
+        });
+        ASSERT_TRUE(innerStarted);
+        EXPECT_FALSE(form_->playing());
+        EXPECT_FALSE(form_->cbForever->isChecked());
+        EXPECT_EQ(form_->PlayReportLabel->text(), "");
 
-    // Split the log at the inner Play's preparation.
-    const auto log = boardsim::CallLog();
-    std::vector<boardsim::CallRecord> outer, inner;
-    int reloads = 0;
-    for (const auto& record : log) {
-        if (record.function == "TALVEX_ReloadDeviceLinks") ++reloads;
-        if (record.function == "DACOutputProcess") (reloads == 1 ? outer : inner).push_back(record);
+        // Split the log at the inner Play's preparation.
+        std::vector<boardsim::CallRecord> outer, inner;
+        int reloads = 0;
+        for (const auto& record : boardsim::CallLog()) {
+            if (record.function == "TALVEX_ReloadDeviceLinks") ++reloads;
+            if (record.function == "DACOutputProcess")
+                (reloads == 1 ? outer : inner).push_back(record);
+        }
+        EXPECT_EQ(reloads, 2);
+        ASSERT_EQ(outerRows.size(), 40u);
+        switch (row.inner) {
+        case Inner::Plays:
+            EXPECT_EQ(boxes_->boxes().size(), boxesBefore);
+            ExpectBlocksInsideBuffer(outer, outerRows);
+            ASSERT_GE(inner.size(), 6u);
+            ASSERT_EQ(rawRows().size(), 27u);
+            ExpectBlocksInsideBuffer(inner, rawRows());
+            break;
+        case Inner::BlockRefused:
+            ASSERT_EQ(boxes_->boxes().size(), boxesBefore + 1);
+            expectWarning(boxesBefore, "DACOutputProcess Error 13",
+                          "Error 13 launching DAC output process.");
+            EXPECT_EQ(form_->windowTitle(), "13 error on DACOutputProcess");
+            ExpectBlocksInsideBuffer(outer, outerRows);
+            ASSERT_EQ(inner.size(), 3u);
+            ASSERT_EQ(rawRows().size(), 27u);
+            ExpectBlocksInsideBuffer(inner, rawRows());
+            break;
+        case Inner::RangeRefused:
+            // The first Play streams on, its blocks in sequence, until the box is cleared.
+            ASSERT_EQ(boxes_->boxes().size(), boxesBefore + 1);
+            expectWarning(boxesBefore, "DACSetBoardRange Error 6", "Error 6 setting board range.");
+            EXPECT_EQ(form_->windowTitle(), "Pellorin");
+            outer = calls("DACOutputProcess"); // none came from the inner Play
+            EXPECT_GE(outer.size(), pressedAt + 10);
+            EXPECT_EQ(rawRows(), outerRows);
+            ExpectBlocksInsideBuffer(outer, outerRows);
+            break;
+        }
     }
-    EXPECT_EQ(reloads, 2);
-    ASSERT_EQ(outerRows.size(), 40u);
-    ExpectBlocksInsideBuffer(outer, outerRows);
-    const Rows innerRows = rawRows();
-    ASSERT_EQ(innerRows.size(), 27u);
-    ASSERT_GE(inner.size(), 6u);
-    ExpectBlocksInsideBuffer(inner, innerRows);
 }
 
 // Closing the window during a Play ends the Play after its current block,
@@ -380,7 +424,9 @@ TEST_F(FaultMatrix, WindowClosedDuringAPlay) {
                          visibleAfterClose = form_->isVisible();
                          return false;
                      });
-        if (playingAtClose) EXPECT_TRUE(visibleAfterClose); // it waits for the Play to end
+        if (playingAtClose) {
+            EXPECT_TRUE(visibleAfterClose); // it waits for the Play to end
+        }
         EXPECT_FALSE(form_->isVisible());
         EXPECT_FALSE(form_->playing());
         EXPECT_FALSE(form_->cbForever->isChecked());
