@@ -4,15 +4,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace waveform {
 
+namespace detail {
+// Leaves a resized vector's new elements uninitialised: the builder writes
+// every code, and zero-filling tens of megabytes first is a pass of its own.
+template <class T> struct NoInitAllocator : std::allocator<T> {
+    using std::allocator<T>::allocator;
+    template <class U> struct rebind { using other = NoInitAllocator<U>; };
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+} // namespace detail
+
+// A vector of codes in every other respect.
+using CodeVector = std::vector<std::uint16_t, detail::NoInitAllocator<std::uint16_t>>;
+
 struct ScanBuffer {
-    std::size_t channels = 0;         // N
-    std::size_t rows = 0;             // R, the table's rows
-    std::vector<std::uint16_t> codes; // (rows + padding scans) x channels
+    std::size_t channels = 0; // N
+    std::size_t rows = 0;     // R, the table's rows
+    CodeVector codes;         // (rows + padding scans) x channels
 
     std::size_t scanCount() const { return channels ? codes.size() / channels : 0; }
     std::span<const std::uint16_t> scan(std::size_t i) const {

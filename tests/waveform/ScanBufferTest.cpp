@@ -25,7 +25,8 @@ std::shared_ptr<const Table> Clean(std::string text) {
 
 Codes Build(const std::string& text, std::size_t channels, std::vector<int> ranges, int board = 2,
             std::size_t pad = 0) {
-    return BuildScanBuffer(*Clean(text), channels, ranges, board, pad).codes;
+    const ScanBuffer buffer = BuildScanBuffer(*Clean(text), channels, ranges, board, pad);
+    return Codes(buffer.codes.begin(), buffer.codes.end());
 }
 
 std::string ConversionFailure(const std::string& text, std::size_t channels) {
