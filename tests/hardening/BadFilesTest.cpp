@@ -217,6 +217,21 @@ TEST_F(BadFilesTest, EachFileEndsLoadedOrRefusedAndTheProgramAgrees) {
          [](const std::string& path) { mkfifo(path.c_str(), 0644); },
          {},
          "is not a regular file (a device or a pipe)"},
+        {"a link to a device",
+         "zero.tsv",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         {},
+         "is not a regular file (a device or a pipe)"},
+        {"a link to itself",
+         "loop.tsv",
+         [](const std::string& path) { std::filesystem::create_symlink("loop.tsv", path); },
+         {},
+         "cannot open: Too many levels of symbolic links"},
+        {"a name too long",
+         std::string(300, 'n') + ".tsv",
+         [](const std::string&) {},
+         {},
+         "cannot open: File name too long"},
         {"spaces and non-ASCII",
          "my wave \xc3\xa9t\xc3\xa9 \xce\xa9 1.tsv",
          content("Time,Volts\n0,1.5\n1,-2\n"),
@@ -336,4 +351,6 @@ TEST_F(BadFilesTest, ANameThatIsNoUtf8IsRefusedCleanly) {
     ASSERT_TRUE(run);
     EXPECT_EQ(run->exitCode, 0);
     EXPECT_EQ(run->out, name + " - 2 Rows, 2 Cols\n");
+    // Qt cannot name it either, so the temporary directory could not remove it.
+    EXPECT_EQ(unlink(pathOf(name).c_str()), 0);
 }
