@@ -5,14 +5,33 @@
 #include <new>
 #include <stdexcept>
 
+namespace {
+
+// A longer message shows its start and end around an ellipsis: laying out
+// megabytes of text (a cell quoted whole) would hold the window for minutes.
+constexpr qsizetype kLongestShown = 500;
+constexpr qsizetype kEndShown = 100;
+
+QString Shortened(const QString& text) {
+    if (text.size() <= kLongestShown) return text;
+    qsizetype head = kLongestShown - kEndShown - 1;
+    if (text[head - 1].isHighSurrogate()) --head;
+    qsizetype tail = kEndShown;
+    if (text[text.size() - tail].isLowSurrogate()) --tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
+} // namespace
+
 void ShowErrorBox(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Pellorin"), text, QMessageBox::Ok,
-                    owner);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Pellorin"), Shortened(text),
+                    QMessageBox::Ok, owner);
     box.exec();
 }
 
 void ShowWarningBox(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, nullptr);
+    QMessageBox box(QMessageBox::Warning, Shortened(title), Shortened(text), QMessageBox::Ok,
+                    nullptr);
     box.exec();
 }
 

@@ -7,6 +7,7 @@
 class QWidget;
 
 // A critical message box titled with the program's name; waits for the user.
+// A text of more than 500 characters shows its start and end around "…".
 void ShowErrorBox(QWidget* owner, const QString& text);
 
 // A warning box with no owner window; waits for the user.

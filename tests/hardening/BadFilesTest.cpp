@@ -354,3 +354,28 @@ TEST_F(BadFilesTest, ANameThatIsNoUtf8IsRefusedCleanly) {
     // Qt cannot name it either, so the temporary directory could not remove it.
     EXPECT_EQ(unlink(pathOf(name).c_str()), 0);
 }
+
+// A cell of megabytes that is no number loads (its column is settled above it)
+// and fails at Play: the error box quotes its start and end, not megabytes.
+TEST_F(BadFilesTest, ACellOfMegabytesFailsPlayWithAShortErrorBox) {
+    WriteBytes(pathOf("cell.tsv"), "1\n" + std::string(5'000'000, 'x') + "\n");
+    typeNameAndLoad("cell.tsv");
+    ASSERT_EQ(form_->FileLabel->text(), "cell.tsv - 2 Rows, 1 Cols");
+    click(form_->PlayButton);
+    ASSERT_EQ(boxes_->boxes().size(), 1u);
+    const ShownBox& box = boxes_->boxes()[0];
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.text.toStdString(), "'" + std::string(398, 'x') + "\u2026" +
+                                          std::string(63, 'x') +
+                                          "' is not a valid floating point value");
+    EXPECT_TRUE(calls("DACOutputProcess").empty());
+    EXPECT_EQ(form_->PlayReportLabel->text(), "");
+
+    // pellorin-play prints the whole message.
+    const auto run = hardening::RunPlay({"cell.tsv", "--dry-run"}, dir_.path().toStdString());
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->exitCode, 1);
+    EXPECT_EQ(run->out, "cell.tsv - 2 Rows, 1 Cols\n");
+    EXPECT_EQ(run->err,
+              "'" + std::string(5'000'000, 'x') + "' is not a valid floating point value\n");
+}
