@@ -57,7 +57,9 @@ std::optional<PlayRun> RunPlay(const std::vector<std::string>& args, const std::
         if (out < 0 || err < 0) _exit(126);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        if (asNobody && !DropPrivileges()) _exit(kCannotDrop);
+        // The build may lie where the user nobody cannot reach: that is no failure of the program.
+        if (asNobody && (!DropPrivileges() || access(program.c_str(), X_OK) != 0))
+            _exit(kCannotDrop);
         execv(program.c_str(), pointers.data());
         _exit(127);
     }

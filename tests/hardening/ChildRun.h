@@ -16,7 +16,7 @@ struct PlayRun {
 
 // Runs $PELLORIN_BIN/pellorin-play with args; asNobody drops to uid/gid 65534 first.
 // Output goes through files in outputDir. Gives nothing when the privileges
-// could not be dropped.
+// could not be dropped or nobody cannot run the program where it lies.
 std::optional<PlayRun> RunPlay(const std::vector<std::string>& args, const std::string& outputDir,
                                bool asNobody = false);
 
