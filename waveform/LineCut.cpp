@@ -1,6 +1,7 @@
 #include "waveform/LineCut.h"
 
 #include "waveform/ByteScan.h"
+#include "waveform/LargeMemory.h"
 
 #include <algorithm>
 #include <bit>
@@ -40,6 +41,7 @@ public:
     LineCutter(std::string_view text, std::size_t from, std::size_t to, std::size_t reserve)
         : text_(text), lineStart_(from) {
         scan_.lines.reserve(reserve);
+        AdviseHugePages(scan_.lines.data(), reserve * sizeof(LineSpan));
         scan_.textEnd = to;
     }
 
