@@ -2,6 +2,7 @@
 #include "waveform/BoardRange.h"
 #include "waveform/HexLines.h"
 #include "waveform/LoadError.h"
+#include "waveform/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -377,4 +378,69 @@ TEST(BuildScanBuffer, ConvertsDecimalsClosestToAHalfCodeLikeTheirCorrectlyRounde
         }
     }
     ExpectCodesOfCorrectlyRoundedValues(cells);
+}
+
+// The buffer as the rules read literally, cell by cell from the cleaned table.
+Codes ReferenceCodes(const Table& table, std::size_t channels, const std::vector<int>& ranges,
+                     int board) {
+    Codes codes;
+    for (std::size_t r = 0; r < table.rowCount(); ++r) {
+        const auto cells = table.cells(r);
+        for (std::size_t s = 0; s < channels; ++s) {
+            double v = 0;
+            if (s < cells.size() && !cells[s].empty() && CellToDouble(cells[s], v))
+                codes.push_back(VoltsToCode(v, s < ranges.size() ? ranges[s] : board));
+            else
+                codes.push_back(codes.empty() ? ZeroVoltCode(board) : codes.back());
+        }
+    }
+    return codes;
+}
+
+TEST(BuildScanBuffer, WalksRaggedWideRowsLikeTheCleanedCells) {
+    // Rows up to a few hundred bytes, so cells straddle the 64-byte blocks the
+    // builder finds tabs in; header text, a dropped text column, empty cells,
+    // spaces, exponents and long digit strings among plain decimals.
+    std::mt19937_64 random(4711);
+    const char* odd[] = {" 1.5 ",
+                         "1e3",
+                         "-2.5E-1",
+                         "",
+                         "7.",
+                         "-.25",
+                         "+3",
+                         "12345678901234567",
+                         "0.000000000000123",
+                         "5.00000000000"};
+    for (int round = 0; round < 60; ++round) {
+        const std::size_t columns = 1 + random() % 40;
+        const std::size_t textColumn = random() % (columns + 1); // == columns: none
+        std::string text = "time";
+        for (std::size_t c = 1; c < columns; ++c)
+            text += "\tch" + std::to_string(c);
+        text += '\n';
+        for (int row = 0; row < 50; ++row) {
+            const std::size_t cells = random() % 8 ? columns : random() % (columns + 2);
+            for (std::size_t c = 0; c < cells; ++c) {
+                if (c > 0) text += '\t';
+                if (c == textColumn)
+                    text += "note";
+                else if (random() % 6 == 0)
+                    text += odd[random() % std::size(odd)];
+                else
+                    text += std::to_string(static_cast<double>(random() % 2000000) / 1e5 - 10);
+            }
+            text += random() % 5 ? "\n" : "\r\n";
+        }
+        const auto table = Clean(text);
+        const std::size_t channels = 1 + random() % 24;
+        std::vector<int> ranges(table->columnCount());
+        for (int& g : ranges)
+            g = static_cast<int>(random() % 4);
+        const int board = static_cast<int>(random() % 4);
+        const ScanBuffer buffer = BuildScanBuffer(*table, channels, ranges, board);
+        ASSERT_EQ(Codes(buffer.codes.begin(), buffer.codes.end()),
+                  ReferenceCodes(*table, channels, ranges, board))
+            << "round " << round;
+    }
 }
