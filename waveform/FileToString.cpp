@@ -57,11 +57,12 @@ void Resize(std::string& text, std::size_t size) {
     }
 }
 
-// Reads up to size bytes into data; returns the bytes read, fewer at end of file.
-std::size_t ReadUpTo(int fd, char* data, std::size_t size) {
+// Calls readSome(at, n) until size bytes are in data or the file ends; returns
+// the bytes read. A short read is not the end, an interrupted one is retried.
+template <class ReadSome> std::size_t FillFrom(char* data, std::size_t size, ReadSome readSome) {
     std::size_t filled = 0;
     while (filled < size) {
-        const ssize_t got = ::read(fd, data + filled, size - filled);
+        const ssize_t got = readSome(data + filled, size - filled, filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             Fail("cannot read", errno);
@@ -72,20 +73,17 @@ std::size_t ReadUpTo(int fd, char* data, std::size_t size) {
     return filled;
 }
 
+// Reads up to size bytes into data; returns the bytes read, fewer at end of file.
+std::size_t ReadUpTo(int fd, char* data, std::size_t size) {
+    return FillFrom(data, size,
+                    [fd](char* at, std::size_t n, std::size_t) { return ::read(fd, at, n); });
+}
+
 // Reads up to size bytes at offset into data; returns the bytes read, fewer at end of file.
 std::size_t ReadAtUpTo(int fd, char* data, std::size_t size, std::size_t offset) {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got =
-            ::pread(fd, data + filled, size - filled, static_cast<off_t>(offset + filled));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            Fail("cannot read", errno);
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    return filled;
+    return FillFrom(data, size, [fd, offset](char* at, std::size_t n, std::size_t filled) {
+        return ::pread(fd, at, n, static_cast<off_t>(offset + filled));
+    });
 }
 
 // Below this size a second thread costs more than it saves.
