@@ -191,7 +191,11 @@ public:
             seenUnderruns_ = now;
             if (++underrunLines_ <= 20) report(afterLoad ? "underrun after a load" : "underrun");
         });
-        QTimer::singleShot(options_.seconds * 1000, [this] {
+        // No load or report may come between the end and the Play's return.
+        QTimer::singleShot(options_.seconds * 1000, [this, &loads, &minutes, &underruns] {
+            loads.stop();
+            minutes.stop();
+            underruns.stop();
             report("before clearing the box");
             ended_ = true;
             QTest::mouseClick(form_.cbForever, Qt::LeftButton); // clears the box
@@ -210,9 +214,6 @@ public:
                 break;
             }
         }
-        loads.stop();
-        minutes.stop();
-        underruns.stop();
         const double wall = Seconds(start_, Clock::now());
         report("end");
 
@@ -241,11 +242,13 @@ public:
             std::printf(", %+.1f MB minute 1 to the last minute",
                         (double(lastMinuteRss_) - double(firstMinuteRss_)) / 1e6);
         std::printf("\n");
-        std::printf("rss max from the second load on (sampled 4 times a second): first half %.1f "
-                    "MB, second half %.1f MB "
-                    "(%+.1f MB)\n",
-                    double(maxRssFirstHalf_) / 1e6, double(maxRssSecondHalf_) / 1e6,
-                    (double(maxRssSecondHalf_) - double(maxRssFirstHalf_)) / 1e6);
+        if (maxRssFirstHalf_ != 0)
+            std::printf(
+                "rss max from the second load on (sampled 4 times a second): first half %.1f "
+                "MB, second half %.1f MB "
+                "(%+.1f MB)\n",
+                double(maxRssFirstHalf_) / 1e6, double(maxRssSecondHalf_) / 1e6,
+                (double(maxRssSecondHalf_) - double(maxRssFirstHalf_)) / 1e6);
         std::printf("cpu: %.2f s in %.1f s (%.1f%% of one core)\n", cpu, wall, 100 * cpu / wall);
     }
 
