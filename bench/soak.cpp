@@ -242,13 +242,12 @@ public:
             std::printf(", %+.1f MB minute 1 to the last minute",
                         (double(lastMinuteRss_) - double(firstMinuteRss_)) / 1e6);
         std::printf("\n");
-        if (maxRssFirstHalf_ != 0)
-            std::printf(
-                "rss max from the second load on (sampled 4 times a second): first half %.1f "
-                "MB, second half %.1f MB "
-                "(%+.1f MB)\n",
-                double(maxRssFirstHalf_) / 1e6, double(maxRssSecondHalf_) / 1e6,
-                (double(maxRssSecondHalf_) - double(maxRssFirstHalf_)) / 1e6);
+        if (maxRssFirstHalf_ != 0) {
+            std::printf("rss max from the second load on (sampled 4 times a second): "
+                        "first half %.1f MB, second half %.1f MB (%+.1f MB)\n",
+                        double(maxRssFirstHalf_) / 1e6, double(maxRssSecondHalf_) / 1e6,
+                        (double(maxRssSecondHalf_) - double(maxRssFirstHalf_)) / 1e6);
+        }
         std::printf("cpu: %.2f s in %.1f s (%.1f%% of one core)\n", cpu, wall, 100 * cpu / wall);
     }
 
