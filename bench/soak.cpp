@@ -10,6 +10,7 @@
 // checks the repeat box again after each load, so the new table plays.
 // The simulator's call log (a test facility) is cleared at every load and
 // keeps no block copies, so its memory does not count as the window's.
+#include "bench/ProcessReadings.h"
 #include "boardsim/SimControl.h"
 #include "ui/MainUnit.h"
 
@@ -25,50 +26,24 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::CpuSeconds;
+using bench::ResidentBytes;
+using bench::Seconds;
 
 constexpr int kRateHz = 8192;
 constexpr int kChannels = 16;
 constexpr int kLoadEveryMs = 30'000;
 constexpr int kReportEveryMs = 60'000;
 constexpr int kStartAfterMs = 5'000;
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-// VmRSS of this process in bytes, 0 if unknown.
-std::uint64_t ResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            std::uint64_t kib = 0;
-            status >> kib;
-            return kib * 1024;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 struct Options {
     int seconds = 600;

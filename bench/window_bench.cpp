@@ -11,6 +11,7 @@
 // A timing shim in front of the board library's DACOutputProcess stamps the
 // first block.
 //   window-bench FILE [CHANNELS]
+#include "bench/ProcessReadings.h"
 #include "board/TALVEX.h"
 #include "boardsim/SimControl.h"
 #include "ui/LineView.h"
@@ -27,19 +28,20 @@
 #include <QTest>
 
 #include <dlfcn.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::PeakBytes;
+using bench::ResidentBytes;
+using bench::Seconds;
 
 std::optional<Clock::time_point> g_firstBlock;
 
@@ -52,31 +54,6 @@ ProcessFn BoardProcess() {
         std::exit(1);
     }
     return fn;
-}
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-// VmRSS of this process in bytes, 0 if unknown.
-std::uint64_t ResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            std::uint64_t kib = 0;
-            status >> kib;
-            return kib * 1024;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
-std::uint64_t PeakBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
 }
 
 } // namespace
