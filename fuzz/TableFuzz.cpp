@@ -3,6 +3,7 @@
 #include "waveform/BoardRange.h"
 #include "waveform/HexLines.h"
 #include "waveform/LoadError.h"
+#include "waveform/NumberText.h"
 #include "waveform/ScanBuffer.h"
 #include "waveform/Table.h"
 
@@ -80,6 +81,11 @@ void CheckBuffer(const waveform::Table& table, const waveform::ScanBuffer& buffe
                 const std::uint16_t before =
                     i == 0 ? waveform::ZeroVoltCode(range) : buffer.codes[i - 1];
                 Check(buffer.codes[i] == before, "empty cell repeats the code before it");
+            } else {
+                // The builder's own fast paths against the plain conversion.
+                double volts = 0;
+                Check(waveform::CellToDouble(cells[s], volts), "a converted cell is a number");
+                Check(buffer.codes[i] == waveform::VoltsToCode(volts, range), "code of the cell");
             }
         }
     }
