@@ -15,3 +15,11 @@ void InstallFontSubstitutes() {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
 }
+
+QFont MemoFont() {
+    QFont f(QStringLiteral("Lucida Console"));
+    f.setPixelSize(11);
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    return f;
+}

@@ -5,6 +5,7 @@
 #include "ui/AlignLayout.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileChooser.h"
+#include "ui/Fonts.h"
 #include "ui/FormPlayback.h"
 #include "ui/ItemHeight.h"
 #include "ui/LineSource.h"
@@ -71,14 +72,6 @@ QComboBox* MakeList(QWidget* parent, const char* name, QRect place, int itemHeig
     c->setEditable(false);
     c->setItemDelegate(new TItemHeight(itemHeight, c));
     return c;
-}
-
-QFont MemoFont() {
-    QFont f(QStringLiteral("Lucida Console"));
-    f.setPixelSize(11);
-    f.setStyleHint(QFont::Monospace);
-    f.setFixedPitch(true);
-    return f;
 }
 
 TLineView* MakeMemo(QWidget* parent, const char* name, const QString& text, QRect place) {

@@ -50,18 +50,6 @@ std::string FiftyMegabyteLine() {
     return line;
 }
 
-std::string ManyColumns(int rows, int columns) {
-    std::string text;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            if (c) text += '\t';
-            text += std::to_string((r + c) % 10);
-        }
-        text += '\n';
-    }
-    return text;
-}
-
 QStringList SplitLines(const std::string& text) {
     QStringList lines = QString::fromUtf8(text).split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -197,14 +185,10 @@ TEST_F(BadFilesTest, EachFileEndsLoadedOrRefusedAndTheProgramAgrees) {
          [](const std::string& path) { WriteBytes(path, FiftyMegabyteLine()); },
          "1 Rows, 25000 Cols",
          {}},
-        {"100,000 columns",
-         "wide.tsv",
-         content(ManyColumns(3, 100'000)),
-         "3 Rows, 100000 Cols",
-         {}},
+        {"100,000 columns", "wide.tsv", content(NumberRows(3, 100'000)), "3 Rows, 100000 Cols", {}},
         {"a million columns",
          "wider.tsv",
-         content(ManyColumns(1, 1'000'000)),
+         content(NumberRows(1, 1'000'000)),
          "1 Rows, 1000000 Cols",
          {}},
         {"a directory",

@@ -3,6 +3,7 @@
 // in sight, so a line of millions of characters loads and scrolls at once.
 #include "WindowFixture.h"
 
+#include "ui/Fonts.h"
 #include "ui/LineSource.h"
 #include "ui/LineView.h"
 #include "waveform/ScanBuffer.h"
@@ -42,11 +43,7 @@ class LineViewOfOneLine : public testing::Test {
 protected:
     void SetUp() override {
         view_.resize(300, 120);
-        QFont f(QStringLiteral("Lucida Console"));
-        f.setPixelSize(11);
-        f.setStyleHint(QFont::Monospace);
-        f.setFixedPitch(true);
-        view_.setFont(f);
+        view_.setFont(MemoFont());
         view_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
     }

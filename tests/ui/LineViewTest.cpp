@@ -1,5 +1,6 @@
 // The debug views: lazy lines, selection by mouse and keyboard, copying.
 #include "ui/LineView.h"
+#include "ui/Fonts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,10 +31,7 @@ class LineViewTest : public testing::Test {
 protected:
     void SetUp() override {
         view_.resize(300, 200);
-        QFont f(QStringLiteral("Lucida Console"));
-        f.setPixelSize(11);
-        f.setStyleHint(QFont::Monospace);
-        view_.setFont(f);
+        view_.setFont(MemoFont());
         view_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
     }
