@@ -27,6 +27,7 @@ struct RunResult {
     std::size_t leadingRepeats = 0;
     bool failed = false;
     std::size_t failedRow = 0;
+    std::size_t failedColumn = 0; // the file's column, from 0
     std::string_view failedCell;
 };
 
@@ -125,6 +126,7 @@ RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_
                     if (!q || SkipSpaces(q, cellEnd) != cellEnd) {
                         result.failed = true;
                         result.failedRow = row;
+                        result.failedColumn = col - 1;
                         result.failedCell = std::string_view(cell, cellEnd - cell);
                         return false;
                     }
@@ -160,8 +162,15 @@ RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_
     return result;
 }
 
-std::string ConversionText(std::string_view cell) {
-    return "'" + std::string(cell) + "' is not a valid floating point value";
+ConversionError ConversionFailure(const RunResult& run) {
+    ConversionError error("'" + std::string(run.failedCell) +
+                          "' is not a valid floating point value");
+    // Rows are the file's lines one for one, and the column count includes
+    // the dropped columns.
+    error.line = run.failedRow + 1;
+    error.column = run.failedColumn + 1;
+    error.cell = std::string(run.failedCell);
+    return error;
 }
 
 // Below this many codes a second thread costs more than it saves.
@@ -186,9 +195,9 @@ void ConvertAll(const RowConverter& converter, std::size_t rows, std::size_t cha
     const RunResult first = converter.convert(0, split, codes, firstBefore);
     if (worker.joinable()) worker.join();
 
-    if (first.failed) throw ConversionError(ConversionText(first.failedCell));
+    if (first.failed) throw ConversionFailure(first);
     if (split < rows) {
-        if (second.failed) throw ConversionError(ConversionText(second.failedCell));
+        if (second.failed) throw ConversionFailure(second);
         // The second half's leading repeats continue the first half's last code.
         std::fill_n(codes + split * channels, second.leadingRepeats, codes[split * channels - 1]);
     }

@@ -41,6 +41,18 @@ std::string ConversionFailure(const std::string& text, std::size_t channels) {
     return "no failure";
 }
 
+// Where the first bad cell is: "line:column:cell", or "no failure".
+std::string FailurePlace(const std::string& text, std::size_t channels) {
+    const auto table = Clean(text);
+    const std::vector<int> ranges(table->columnCount(), 2);
+    try {
+        BuildScanBuffer(*table, channels, ranges, 2);
+    } catch (const ConversionError& e) {
+        return std::to_string(e.line) + ":" + std::to_string(e.column) + ":" + e.cell;
+    }
+    return "no failure";
+}
+
 TEST(ClampToWord, ClampsAndRoundsHalfToEven) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -133,6 +145,28 @@ TEST(BuildScanBuffer, NamesTheFirstCellThatIsNotANumber) {
     EXPECT_EQ(ConversionFailure("1\t2\n3\tclipped\n", 1), "no failure") << "channel 1 not played";
 }
 
+TEST(BuildScanBuffer, PlacesTheBadCellByTheFilesLineAndColumn) {
+    struct Case {
+        const char* text;
+        std::size_t channels;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"1\t2\n3\tclipped\n", 2, "2:2:clipped"},
+        {"x\n1\n2\nbad\n", 1, "4:1:bad"},
+        // Dropped columns still count: the file's fourth column is the second played.
+        {"name\tnote\t1\t2\nA\tB\t3\tNaN?\n", 2, "2:4:NaN?"},
+        {"1\tnote\t2\n3\tB\t x \n", 2, "2:3: x "},
+        // Empty lines and every kind of line break are lines of their own.
+        {"1\r\n\r\n2\rbad\n", 1, "4:1:bad"},
+        {"1\t0\n\n\n\t\n5\t#\n", 2, "5:2:#"},
+        // The first bad cell in row order, not in column order.
+        {"1\t2\n3\tb\na\t4\n", 2, "2:2:b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FailurePlace(c.text, c.channels), c.place) << c.text;
+}
+
 TEST(BuildScanBuffer, PadsByRepeatingTheTableFromItsFirstRow) {
     for (const std::size_t rows : {std::size_t{7}, std::size_t{50}}) {
         std::string text;
@@ -198,8 +232,10 @@ TEST(BuildScanBuffer, LargeTablesReportTheFirstBadCellInRowOrder) {
         text.replace(at, text.find('\t', at) - at, cell);
     };
     replaceRow(rows - 10, "late");
+    EXPECT_EQ(FailurePlace(text, 16), std::to_string(rows - 9) + ":1:late") << "second half";
     replaceRow(rows / 2 - 1, "early");
     EXPECT_EQ(ConversionFailure(text, 16), "'early' is not a valid floating point value");
+    EXPECT_EQ(FailurePlace(text, 16), std::to_string(rows / 2) + ":1:early");
 }
 
 TEST(HexLines, FormatsEachScanOnDemand) {
