@@ -1,0 +1,147 @@
+// The warnings shown before Play, on tables written by other programs and on
+// small tables made to show one warning each.
+#include "waveform/Preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+waveform::Preview PreviewOf(std::shared_ptr<const waveform::Table> table, std::size_t channels,
+                            int range) {
+    waveform::ConversionSettings s;
+    s.channels = channels;
+    s.boardRange = range;
+    s.columnRanges.assign(table->columnCount(), range);
+    return waveform::MakePreview(std::move(table), std::move(s));
+}
+
+std::shared_ptr<const waveform::Table> Clean(std::string text) {
+    return std::make_shared<const waveform::Table>(waveform::Table::Clean(
+        std::make_shared<const waveform::FileText>(waveform::CutLines(std::move(text)))));
+}
+
+struct RealCase {
+    const char* name;
+    Lines warnings; // with the window's start-up settings: 8 channels on 0-10V
+};
+
+// Counted from the files: rigol's second column holds 307 negative volts and its
+// time column 300 negative times; the audio recording 239 negative samples.
+const RealCase kReal[] = {
+    {"agilent_mso7034a_asciixy_ch1.csv",
+     {"line 2, column 2: 'Volt' is not a valid floating point value"}},
+    {"audio_recording_quoted_header.csv",
+     {"Ch 2: 239 samples below 0 V, clipped",
+      "line 1 holds no number: it plays as repeated codes"}},
+    {"labview_lvm_multi_xcol.lvm",
+     {"line 4, column 2: 'Tab' is not a valid floating point value",
+      "lines 1, 12, 13 and 2 more hold no number: they play as repeated codes"}},
+    {"ltspice_tran_step_vout.txt",
+     {"line 34, column 1: 'Step Information: Vin=10  (Run: 2/2)' is not a valid floating point "
+      "value",
+      "lines 1 and 2 hold no number: they play as repeated codes"}},
+    {"openbci_raw_header_only_no_data.txt", {"no column holds a number: every channel plays 0 V"}},
+    {"picoscope6_export_2ch_units_row.txt",
+     {"Ch 1: 21 samples below 0 V and 25 samples above 10 V, clipped",
+      "Ch 2: 26 samples below 0 V, clipped", "Ch 3: 24 samples below 0 V, clipped",
+      "lines 1, 2 and 3 hold no number: they play as repeated codes"}},
+    {"rigol_ds1102e_csv_ch1.csv",
+     {"Ch 1: 300 samples below 0 V, clipped", "Ch 2: 307 samples below 0 V, clipped",
+      "lines 1 and 2 hold no number: they play as repeated codes"}},
+};
+
+class RealWarnings : public testing::TestWithParam<RealCase> {};
+
+TEST_P(RealWarnings, NameWhatPlayWillDo) {
+    const char* source = std::getenv("PELLORIN_SOURCE");
+    const auto path = std::filesystem::path(source ? source : ".") / ".." / "shared" / "testdata" /
+                      "real" / GetParam().name;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not here";
+    const waveform::Preview p = PreviewOf(waveform::LoadTable(path.string()).table, 8, 2);
+    EXPECT_EQ(p.warnings, GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RealWarnings, testing::ValuesIn(kReal),
+                         [](const testing::TestParamInfo<RealCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+struct SmallCase {
+    const char* what;
+    const char* text;
+    std::size_t channels;
+    int range;
+    Lines warnings;
+};
+
+const SmallCase kSmall[] = {
+    {"clean", "1\t2\n3\t4\n", 2, 2, {}},
+    // Exactly the range's ends are not clipped; just past them is.
+    {"ends",
+     "0\t10\n-0.001\t10.001\n",
+     2,
+     2,
+     {"Ch 1: 1 sample below 0 V, clipped", "Ch 2: 1 sample above 10 V, clipped"}},
+    {"bipolar",
+     "-6\t4\n-5\t-11\n",
+     2,
+     1,
+     {"Ch 1: 1 sample below -5 V, clipped", "Ch 2: 1 sample below -5 V, clipped"}},
+    // An empty cell repeating a clipped code is no sample of its own.
+    {"repeat", "-1\t\n", 2, 2, {"Ch 1: 1 sample below 0 V, clipped"}},
+    // A row of the same constant repeats codes too, but holds numbers.
+    {"constant", "0\t0\n0\t0\n\n", 2, 2, {"line 3 holds no number: it plays as repeated codes"}},
+    // Numbers beyond the played channels do not count.
+    {"unplayed", "1\t2\n\t5\n", 1, 2, {"line 2 holds no number: it plays as repeated codes"}},
+    {"many",
+     "h\n1\n\n\n\n\n",
+     1,
+     2,
+     {"lines 1, 3, 4 and 2 more hold no number: they play as repeated codes"}},
+    {"bad cell",
+     "1\t2\n3\tx\n",
+     2,
+     2,
+     {"line 2, column 2: 'x' is not a valid floating point value"}},
+};
+
+class SmallWarnings : public testing::TestWithParam<SmallCase> {};
+
+TEST_P(SmallWarnings, Texts) {
+    const SmallCase& c = GetParam();
+    EXPECT_EQ(PreviewOf(Clean(c.text), c.channels, c.range).warnings, c.warnings) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SmallWarnings, testing::ValuesIn(kSmall));
+
+TEST(TableWarnings, HugeBadCellIsQuotedByItsStart) {
+    const std::string cell(100000, 'x');
+    const waveform::Preview p = PreviewOf(Clean("1\n" + cell + "\n"), 1, 2);
+    ASSERT_FALSE(p.warnings.empty());
+    EXPECT_LT(p.warnings[0].size(), 200u);
+    EXPECT_EQ(p.warnings[0].rfind("line 2, column 1: 'xxx", 0), 0u);
+    EXPECT_EQ(p.buffer, nullptr);
+}
+
+TEST(Preview, CodesAreThoseOfPlaysConversionAndVoltsComeBack) {
+    const waveform::Preview p = PreviewOf(Clean("-5\n0\n2.5\n5\n"), 1, 1);
+    ASSERT_NE(p.buffer, nullptr);
+    const std::vector<std::uint16_t> codes(p.buffer->codes.begin(), p.buffer->codes.end());
+    EXPECT_EQ(codes, (std::vector<std::uint16_t>{0, 32768, 49152, 65535}));
+    EXPECT_DOUBLE_EQ(waveform::CodeToVolts(32768, 1), 0.0);
+    EXPECT_DOUBLE_EQ(waveform::CodeToVolts(49152, 3), 5.0);
+    EXPECT_DOUBLE_EQ(waveform::CodeToVolts(0, 2), 0.0);
+    EXPECT_EQ(p.envelope.scans(), 4u);
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// What the user should know before pressing Play. Warnings only: loading and
+// playing go on as they would without them.
+#include "waveform/LoadError.h"
+#include "waveform/Preview.h"
+
+#include <string>
+#include <vector>
+
+namespace waveform {
+
+// failure: the cell that stopped the build, when buffer is null.
+std::vector<std::string> TableWarnings(const Table& table, const ConversionSettings& settings,
+                                       const ScanBuffer* buffer, const ConversionError* failure);
+
+} // namespace waveform
