@@ -1,5 +1,7 @@
 #include "ui/ErrorBox.h"
 
+#include "waveform/ConversionMessage.h"
+
 #include <QMessageBox>
 
 #include <new>
@@ -44,5 +46,16 @@ QString CurrentErrorText(std::exception_ptr error) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
         return QStringLiteral("An unknown error occurred.");
+    }
+}
+
+QString CurrentErrorText(std::exception_ptr error, const QString& path) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const waveform::ConversionError& e) {
+        return QString::fromLocal8Bit(
+            waveform::ConversionBoxText(e, path.toLocal8Bit().toStdString()));
+    } catch (...) {
+        return CurrentErrorText(std::current_exception());
     }
 }

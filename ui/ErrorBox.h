@@ -15,3 +15,7 @@ void ShowWarningBox(const QString& title, const QString& text);
 
 // The message of the exception being handled, for the error box.
 QString CurrentErrorText(std::exception_ptr error);
+
+// The same; a cell that is no number adds a second line with its place in
+// the file at path ("Line 2, column 2 of agilent.csv.").
+QString CurrentErrorText(std::exception_ptr error, const QString& path);

@@ -272,7 +272,7 @@ template <class F> void TMainForm::guarded(F&& body) {
     try {
         body();
     } catch (...) {
-        ShowErrorBox(this, CurrentErrorText(std::current_exception()));
+        ShowErrorBox(this, CurrentErrorText(std::current_exception(), FileRowsPath));
     }
 }
 
@@ -308,6 +308,7 @@ void TMainForm::loadFile(const QString& name) {
                     FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
             });
         FileRows = std::move(loaded.table);
+        FileRowsPath = name;
         FileLabel->setText(QString::fromLocal8Bit(loaded.summary));
         // A selector per column past the board's outputs would never be used, and a
         // table of a million columns would build two million widgets.

@@ -109,6 +109,7 @@ private:
     std::vector<TColRange> ColRanges;
     double SampleHz = 0;
     std::shared_ptr<const waveform::Table> FileRows;
+    QString FileRowsPath; // the file FileRows came from, for the error box
 
     TAlignLayout* mainPanelLayout_ = nullptr;
     TAlignLayout* debugLayout_ = nullptr;

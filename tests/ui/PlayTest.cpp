@@ -206,7 +206,7 @@ TEST_F(WindowTest, ConversionFailureShowsTheErrorBoxAndClearsTheStatus) {
     const ShownBox& box = boxes_->boxes()[0];
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.title, "Pellorin");
-    EXPECT_EQ(box.text, "'abc' is not a valid floating point value");
+    EXPECT_EQ(box.text, "'abc' is not a valid floating point value\nLine 3, column 1 of bad.tsv.");
     EXPECT_EQ(form_->PlayReportLabel->text(), "");
     EXPECT_TRUE(calls("DACOutputProcess").empty());
     EXPECT_EQ(calls("DACOutputSetCount").size(), 1u);
