@@ -1,0 +1,75 @@
+#pragma once
+// The plot of what Play sends: every channel in volts over time, the
+// warnings before Play, and a playhead while a Play streams. It converts on a
+// worker thread and shows a result only for the settings it was asked last;
+// the wheel zooms the time axis around the pointer, dragging pans, a
+// double-click shows the whole table, and hovering reads out one row.
+#include "ui/PlotPainter.h"
+#include "waveform/Preview.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TPreviewWorker;
+
+class TPlotView : public QWidget {
+public:
+    explicit TPlotView(QWidget* parent = nullptr);
+    ~TPlotView() override;
+
+    // The table and settings to show; a conversion starts when they differ from
+    // the last ones asked for. A null table shows the empty plot.
+    void setSource(std::shared_ptr<const waveform::Table> table,
+                   waveform::ConversionSettings settings);
+    void setRate(double hz);
+    void setNote(const QString& note);
+    // Polled while it answers a playhead, at most 30 times a second, and every
+    // 200 ms when it answers none.
+    void setPlayheadSource(std::function<std::optional<TPlayhead>()> source);
+
+    // The preview on screen, and whether it answers the last request.
+    const waveform::Preview* preview() const { return shown_.get(); }
+    bool current() const { return shownNumber_ == requested_; }
+    const TPlotWindow& window() const { return window_; }
+    const std::optional<TPlayhead>& playhead() const { return playhead_; }
+    // The readout lines for the row under x, as hovering shows them.
+    QStringList readoutAt(int x) const;
+    // Shows the whole table.
+    void fit();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void received(std::shared_ptr<const waveform::Preview> preview, std::uint64_t number);
+    void pollPlayhead();
+    TPlotFrame frame() const;
+    std::size_t scans() const;
+    void setWindow(double first, double count);
+
+    std::unique_ptr<TPreviewWorker> worker_;
+    std::shared_ptr<const waveform::Table> askedTable_;
+    waveform::ConversionSettings askedSettings_;
+    std::uint64_t requested_ = 0;
+    std::shared_ptr<const waveform::Preview> shown_;
+    std::uint64_t shownNumber_ = 0;
+
+    TPlotWindow window_; // count 0: the whole table
+    TPlotDecor decor_;
+    std::optional<TPlayhead> playhead_;
+    std::function<std::optional<TPlayhead>()> playheadSource_;
+    QTimer pollTimer_;
+    std::optional<int> dragX_;
+    TPlotWindow dragStart_;
+};

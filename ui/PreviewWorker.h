@@ -1,0 +1,44 @@
+#pragma once
+// Converts tables for the plot on a thread of its own, so the window never
+// waits for a conversion. The newest request supersedes any that waits; each
+// result carries the number of the request it answers.
+#include "waveform/Preview.h"
+
+#include <QObject>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class TPreviewWorker : public QObject {
+public:
+    using Done = std::function<void(std::shared_ptr<const waveform::Preview>, std::uint64_t)>;
+
+    // done runs on this object's thread.
+    explicit TPreviewWorker(Done done, QObject* parent = nullptr);
+    ~TPreviewWorker() override; // waits for a conversion under way
+
+    // Returns the request's number; numbers grow.
+    std::uint64_t request(std::shared_ptr<const waveform::Table> table,
+                          waveform::ConversionSettings settings);
+
+private:
+    struct Job {
+        std::shared_ptr<const waveform::Table> table;
+        waveform::ConversionSettings settings;
+        std::uint64_t number = 0;
+    };
+    void run();
+
+    Done done_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Job> pending_;
+    std::uint64_t requested_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
