@@ -155,6 +155,13 @@ std::uint32_t Board::OutputSetCount(std::uint32_t device, std::uint32_t count) {
 
 std::uint32_t Board::OutputProcess(std::uint32_t device, const double* clockHz,
                                    std::uint32_t numSamples, const std::uint16_t* samples) {
+    const std::uint32_t status = QueueBlock(device, clockHz, numSamples, samples);
+    PassGate();
+    return status;
+}
+
+std::uint32_t Board::QueueBlock(std::uint32_t device, const double* clockHz,
+                                std::uint32_t numSamples, const std::uint16_t* samples) {
     double returnAt = 0;
     {
         const std::lock_guard lock(mutex_);
@@ -183,6 +190,8 @@ std::uint32_t Board::OutputProcess(std::uint32_t device, const double* clockHz,
             loggedCodes_ += numSamples;
         }
         capture_.Write(codes, channels, record.clockHz);
+        // Written through, so the file holds every accepted scan as soon as the call returns.
+        capture_.Flush();
         ++blocks_;
         returnAt = clock_.Queue(Now(), numSamples / channels, record.clockHz, state_.bufferScans);
         Finish(std::move(record), status);
@@ -192,7 +201,36 @@ std::uint32_t Board::OutputProcess(std::uint32_t device, const double* clockHz,
     return status::kSuccess;
 }
 
+void Board::PassGate() {
+    std::unique_lock lock(gateMutex_);
+    if (!gateOn_) return;
+    held_ = true;
+    gateChanged_.notify_all();
+    gateChanged_.wait(lock, [this] { return !held_ || !gateOn_; });
+    held_ = false;
+}
+
+void Board::SetBlockGate(bool on) {
+    const std::lock_guard lock(gateMutex_);
+    gateOn_ = on;
+    if (!on) held_ = false;
+    gateChanged_.notify_all();
+}
+
+bool Board::WaitForHeldBlock(int timeoutMs) {
+    std::unique_lock lock(gateMutex_);
+    return gateChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [this] { return held_; });
+}
+
+void Board::ReleaseBlock() {
+    const std::lock_guard lock(gateMutex_);
+    held_ = false;
+    gateChanged_.notify_all();
+}
+
 void Board::Reset() {
+    SetBlockGate(false);
     const std::lock_guard lock(mutex_);
     capture_.Close();
     state_ = BoardState{};

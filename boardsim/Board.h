@@ -8,6 +8,7 @@
 #include "boardsim/SimControl.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -49,6 +50,9 @@ public:
     void AddFault(FaultRule rule);
     void ClearFaults();
     void FlushCapture();
+    void SetBlockGate(bool on);
+    bool WaitForHeldBlock(int timeoutMs);
+    void ReleaseBlock();
 
 private:
     struct ActiveFault {
@@ -63,6 +67,9 @@ private:
     // an injected fault, a device other than 0. 0 when the call may go on.
     std::uint32_t Precheck(std::string_view function, std::uint32_t device, bool needsBoard);
     std::uint32_t Finish(CallRecord record, std::uint32_t status);
+    std::uint32_t QueueBlock(std::uint32_t device, const double* clockHz,
+                             std::uint32_t numSamples, const std::uint16_t* samples);
+    void PassGate();
 
     mutable std::mutex mutex_;
     const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
@@ -77,6 +84,12 @@ private:
     std::uint64_t blocks_ = 0;
     std::vector<ActiveFault> faults_;
     std::map<std::string, std::uint64_t, std::less<>> calls_;
+
+    // The lockstep gate has its own lock: a call waits there without holding the board's.
+    std::mutex gateMutex_;
+    std::condition_variable gateChanged_;
+    bool gateOn_ = false;
+    bool held_ = false;
 };
 
 // The one board of this library, built when the library loads.

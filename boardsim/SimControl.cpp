@@ -42,5 +42,14 @@ void ClearFaults() {
 void FlushCapture() {
     TheBoard().FlushCapture();
 }
+void SetBlockGate(bool on) {
+    TheBoard().SetBlockGate(on);
+}
+bool WaitForHeldBlock(int timeoutMs) {
+    return TheBoard().WaitForHeldBlock(timeoutMs);
+}
+void ReleaseBlock() {
+    TheBoard().ReleaseBlock();
+}
 
 } // namespace boardsim

@@ -57,4 +57,12 @@ void ClearFaults();
 // Writes what the capture file has buffered, so that a test can read it.
 void FlushCapture();
 
+// Lockstep with a caller on another thread: while the gate is on, every
+// DACOutputProcess call, once logged and counted, waits before it returns
+// until ReleaseBlock(), so a test can act between two blocks.
+void SetBlockGate(bool on);
+// True once a call waits at the gate, or false after `timeoutMs` without one.
+bool WaitForHeldBlock(int timeoutMs);
+void ReleaseBlock();
+
 } // namespace boardsim

@@ -1,16 +1,20 @@
 #pragma once
-// A fresh simulated board at speed 0 for every test, and readers of its log.
-#include "FakeView.h"
+// A fresh simulated board at speed 0 for every test, a player driven in
+// lockstep with the test, and readers of the board's log.
+#include "RecordingEvents.h"
 #include "TestTables.h"
 
-#include "board/Playback.h"
+#include "board/Player.h"
 #include "boardsim/SimControl.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace boardtest {
@@ -23,6 +27,45 @@ protected:
         boardsim::SetLogSamples(true);
     }
     void TearDown() override { boardsim::Reset(); }
+
+    // Runs between two blocks on the test's thread: the player waits at the
+    // board until it returns. `blocks` counts the board's block calls so far.
+    using Between = std::function<void(board::Player& player, std::size_t blocks)>;
+
+    // Plays `first` on a fresh player and returns once `plays` Plays have
+    // finished. Every block call waits at the board until between() has run.
+    board::PlayResult PlayInLockstep(board::PlayRequest first, bool repeat, double hz,
+                                     const Between& between = {}, std::size_t plays = 1) {
+        boardsim::SetBlockGate(true);
+        {
+            board::Player player(events, board::Player::Options{.realTime = false});
+            player.setRate(hz);
+            player.setRepeat(repeat);
+            player.play(std::move(first));
+            std::size_t blocks = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (events.finishedCount() < plays && std::chrono::steady_clock::now() < deadline) {
+                if (!boardsim::WaitForHeldBlock(2)) continue;
+                ++blocks;
+                if (between) between(player, blocks);
+                boardsim::ReleaseBlock();
+            }
+            boardsim::SetBlockGate(false);
+        }
+        const auto results = events.results();
+        if (results.empty()) {
+            ADD_FAILURE() << "the Play never finished";
+            return {};
+        }
+        return results.front().second;
+    }
+
+    // Clears the repeat state once `n` blocks have gone out.
+    static Between StopAfter(std::size_t n) {
+        return [n](board::Player& p, std::size_t blocks) {
+            if (blocks >= n) p.setRepeat(false);
+        };
+    }
 
     static std::vector<boardsim::CallRecord> BlockCalls() {
         std::vector<boardsim::CallRecord> blocks;
@@ -52,16 +95,17 @@ protected:
         return rows;
     }
 
-    static board::PlaySettings Settings(std::shared_ptr<const waveform::Table> table,
-                                        std::size_t channels, int boardRange = 0, int hz = 1000) {
-        board::PlaySettings settings;
-        settings.trackBarPosition = hz;
-        settings.boardRange = boardRange;
-        settings.channels = channels;
-        settings.columnRanges.assign(table ? table->columnCount() : 0, 0);
-        settings.table = std::move(table);
-        return settings;
+    static board::PlayRequest Request(std::shared_ptr<const waveform::Table> table,
+                                      std::size_t channels, int boardRange = 0) {
+        board::PlayRequest request;
+        request.boardRange = boardRange;
+        request.channels = channels;
+        request.columnRanges.assign(table ? table->columnCount() : 0, 0);
+        request.table = std::move(table);
+        return request;
     }
+
+    RecordingEvents events;
 };
 
 } // namespace boardtest

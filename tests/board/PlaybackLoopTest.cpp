@@ -26,23 +26,23 @@ TEST_F(PlaybackTest, BlocksFollowEachOtherAcrossTheEndOfTheTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE("R = " + std::to_string(c.rows));
         boardsim::Reset();
-        const auto settings = Settings(DistinctTable(c.rows, c.channels), c.channels);
-        FakeView view;
-        view.repeat = true;
-        view.stopAfter(c.starts.size());
+        events.clear();
+        const auto request = Request(DistinctTable(c.rows, c.channels), c.channels);
 
-        const auto result = board::Play(view, settings);
+        const auto result = PlayInLockstep(request, true, 1000, StopAfter(c.starts.size()));
 
         EXPECT_EQ(result.outcome, board::PlayOutcome::Played);
         EXPECT_EQ(result.blocks, c.starts.size());
         const auto blocks = BlockCalls();
         ASSERT_EQ(blocks.size(), c.starts.size());
         EXPECT_EQ(StartRows(blocks, c.channels), c.starts);
-        const auto rows = Unpadded(*settings.table, c.channels, settings.columnRanges, 0);
+        const auto rows = Unpadded(*request.table, c.channels, request.columnRanges, 0);
+        const auto reports = events.blocks();
+        ASSERT_EQ(reports.size(), blocks.size());
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             EXPECT_EQ(blocks[b].samples, ExpectedBlock(rows, c.starts[b])) << "block " << b;
-            EXPECT_EQ(view.blocks[b].number, b);
-            EXPECT_EQ(view.blocks[b].startRow, c.starts[b]);
+            EXPECT_EQ(reports[b].second.number, b);
+            EXPECT_EQ(reports[b].second.startRow, c.starts[b]);
         }
     }
 }
@@ -52,27 +52,101 @@ TEST_F(PlaybackTest, RepeatClearSendsExactlyTheFirstTwentyScans) {
     for (const auto& c : cases) {
         SCOPED_TRACE("R = " + std::to_string(c.rows));
         boardsim::Reset();
-        const auto settings = Settings(DistinctTable(c.rows, c.channels), c.channels);
-        FakeView view;
+        events.clear();
+        const auto request = Request(DistinctTable(c.rows, c.channels), c.channels);
 
-        board::Play(view, settings);
+        PlayInLockstep(request, false, 1000);
 
         const auto blocks = BlockCalls();
         ASSERT_EQ(blocks.size(), 1u);
-        const auto rows = Unpadded(*settings.table, c.channels, settings.columnRanges, 0);
+        const auto rows = Unpadded(*request.table, c.channels, request.columnRanges, 0);
         EXPECT_EQ(blocks[0].samples, ExpectedBlock(rows, 0));
-        EXPECT_EQ(view.processEventsCalls, 1u);
+    }
+}
+
+// A scan limit sends exactly that many scans in blocks of 20, the last one
+// shorter, so K passes end on the table's last row.
+TEST_F(PlaybackTest, AScanLimitSendsExactlyThatManyScans) {
+    struct Case {
+        std::size_t rows;
+        std::uint64_t limit;
+        std::vector<std::size_t> sizes; // scans per block
+    };
+    const Case cases[] = {
+        {30, 30, {20, 10}},    {30, 90, {20, 20, 20, 20, 10}}, {20, 60, {20, 20, 20}},
+        {7, 7, {7}},           {7, 21, {20, 1}},               {1, 3, {3}},
+        {201, 201, {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("R = " + std::to_string(c.rows) + ", " + std::to_string(c.limit) + " scans");
+        boardsim::Reset();
+        events.clear();
+        auto request = Request(DistinctTable(c.rows, 2), 2);
+        request.scanLimit = c.limit;
+
+        const auto result = PlayInLockstep(request, true, 1000);
+
+        EXPECT_EQ(result.scans, c.limit);
+        EXPECT_EQ(result.acceptedScans, c.limit);
+        const auto blocks = BlockCalls();
+        ASSERT_EQ(blocks.size(), c.sizes.size());
+        const auto rows = Unpadded(*request.table, 2, request.columnRanges, 0);
+        std::size_t start = 0;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            EXPECT_EQ(blocks[b].args[2], 2 * c.sizes[b]) << b;
+            EXPECT_EQ(blocks[b].samples, ExpectedBlock(rows, start, c.sizes[b])) << b;
+            start = (start + c.sizes[b]) % c.rows;
+        }
+        // The last scan sent is the table's last row when the limit is whole passes.
+        if (c.limit % c.rows == 0) {
+            EXPECT_EQ(start, 0u);
+        }
+    }
+}
+
+TEST_F(PlaybackTest, AScanLimitStillEndsWhenTheRepeatStateIsCleared) {
+    auto request = Request(DistinctTable(30, 1), 1);
+    request.scanLimit = 3000;
+    const auto result = PlayInLockstep(request, true, 1000, StopAfter(3));
+    EXPECT_EQ(result.blocks, 3u);
+    EXPECT_EQ(result.scans, 60u);
+}
+
+TEST_F(PlaybackTest, TheEndBlockFollowsTheLastScanHoweverTheStreamEnds) {
+    struct Case {
+        const char* what;
+        std::uint64_t limit;
+        std::size_t stopAfter; // 0: never
+        std::size_t tableBlocks;
+    };
+    const Case cases[] = {{"limit reached", 45, 0, 3}, {"stopped", 0, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boardsim::Reset();
+        events.clear();
+        auto request = Request(DistinctTable(30, 2), 2);
+        request.scanLimit = c.limit;
+        request.endBlock.assign(40, 0x8000);
+
+        const auto result =
+            PlayInLockstep(request, true, 1000, c.stopAfter ? StopAfter(c.stopAfter) : Between{});
+
+        EXPECT_EQ(result.blocks, c.tableBlocks);
+        EXPECT_EQ(result.endBlockStatus, 0u);
+        const auto blocks = BlockCalls();
+        ASSERT_EQ(blocks.size(), c.tableBlocks + 1);
+        EXPECT_EQ(blocks.back().samples, std::vector<std::uint16_t>(40, 0x8000));
+        EXPECT_EQ(blocks.back().clockAddress, blocks.front().clockAddress);
     }
 }
 
 TEST_F(PlaybackTest, EmptyCellsRepeatTheCodeBeforeThemAcrossTheWrap) {
     // Row 0 is a header, blanked: its scan takes the 0 V code of the board range.
     const auto table = TableFromText("volts\tvolts\n5\t\n\t-10\n");
-    auto settings = Settings(table, 2, 3);
-    settings.columnRanges = {1, 3};
-    FakeView view;
+    auto request = Request(table, 2, 3);
+    request.columnRanges = {1, 3};
 
-    board::Play(view, settings);
+    PlayInLockstep(request, false, 1000);
 
     const auto blocks = BlockCalls();
     ASSERT_EQ(blocks.size(), 1u);
@@ -92,17 +166,13 @@ TEST_F(PlaybackTest, ALongTablePlaysToItsLastRowBeforeStartingAgain) {
     for (std::size_t r = 0; r < kRows; ++r)
         text += "0\n";
     text[text.size() - 2] = '5';
-    const auto settings = Settings(TableFromText(std::move(text)), 1);
+    const auto request = Request(TableFromText(std::move(text)), 1);
     boardsim::SetLogSamples(false);
-    FakeView view;
-    view.repeat = true;
     // Only the blocks around the end of the table keep their codes.
-    view.onProcessEvents = [](FakeView& v) {
-        if (v.processEventsCalls == kBlocks - 2) boardsim::SetLogSamples(true);
-        if (v.processEventsCalls == kBlocks + 2) v.repeat = false;
-    };
-
-    const auto result = board::Play(view, settings);
+    const auto result = PlayInLockstep(request, true, 1000, [](board::Player& p, std::size_t n) {
+        if (n == kBlocks - 2) boardsim::SetLogSamples(true);
+        if (n == kBlocks + 2) p.setRepeat(false);
+    });
 
     EXPECT_EQ(result.blocks, kBlocks + 2);
     const auto blocks = BlockCalls();

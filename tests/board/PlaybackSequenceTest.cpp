@@ -1,4 +1,4 @@
-// The calls one Play makes, in order, and what it shows.
+// The calls one Play makes, in order, and what it reports.
 #include "PlaybackFixture.h"
 
 #include "waveform/HexLines.h"
@@ -9,31 +9,28 @@ namespace {
 struct SequenceCase {
     std::size_t channels;
     int boardRange;
-    int hz;
+    double hz;
     std::uint64_t request199Value;
     std::size_t rows;
-    const char* playing;
 };
 
 TEST_F(PlaybackTest, OneBlockMakesTheFiveCallsInOrderWithTheirArguments) {
     const SequenceCase cases[] = {
-        {1, 0, 256, 257, 25, "Playing 0.09765625-sec file\xE2\x80\xA6"},
-        {16, 3, 8192, 4097, 30, "Playing 0.003662109375-sec file\xE2\x80\xA6"},
-        {8, 2, 1000, 2049, 1000, "Playing 1-sec file\xE2\x80\xA6"},
+        {1, 0, 256, 257, 25},
+        {16, 3, 8192, 4097, 30},
+        {8, 2, 1000, 2049, 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channels);
         boardsim::Reset();
-        FakeView view;
-        view.showRaw = true;
-        const auto settings = Settings(DistinctTable(c.rows, 16), c.channels, c.boardRange, c.hz);
-
-        const auto result = board::Play(view, settings);
+        events.clear();
+        const auto result = PlayInLockstep(
+            Request(DistinctTable(c.rows, 16), c.channels, c.boardRange), false, c.hz);
 
         EXPECT_EQ(result.outcome, board::PlayOutcome::Played);
         EXPECT_EQ(result.status, 0u);
         EXPECT_EQ(result.blocks, 1u);
-        EXPECT_EQ(view.hz, c.hz);
+        EXPECT_EQ(result.scans, 20u);
 
         const auto log = boardsim::CallLog();
         ASSERT_EQ(log.size(), 5u);
@@ -49,7 +46,7 @@ TEST_F(PlaybackTest, OneBlockMakesTheFiveCallsInOrderWithTheirArguments) {
         ASSERT_EQ(log[4].args.size(), 4u);
         EXPECT_EQ(log[4].args[0], 0u);
         EXPECT_EQ(log[4].args[2], 20 * c.channels);
-        EXPECT_EQ(log[4].clockAddress, &view.hz);
+        EXPECT_NE(log[4].clockAddress, nullptr);
         EXPECT_EQ(log[4].clockHz, c.hz);
         EXPECT_EQ(log[4].status, 0u);
 
@@ -58,80 +55,58 @@ TEST_F(PlaybackTest, OneBlockMakesTheFiveCallsInOrderWithTheirArguments) {
         EXPECT_EQ(state.channelConfig, c.request199Value);
         EXPECT_EQ(state.outputCount, int(c.channels));
 
-        // The view is touched only after the board is prepared, and the status
-        // line reads "Playing" before the block goes out.
-        const std::vector<ViewEvent> expected = {
-            {"clearRaw", "", 4},
-            {"status", "Parsing file\xE2\x80\xA6", 4},
-            {"raw", std::to_string(c.rows), 4},
-            {"status", c.playing, 4},
-            {"status", "", 5},
+        // Converting is reported once the board is prepared, the start before
+        // the block goes out, the end after it.
+        const std::vector<Event> expected = {
+            {"converting", "", 4},
+            {"started", std::to_string(c.rows), 4},
+            {"finished", "played 0", 5},
         };
-        EXPECT_EQ(view.events, expected);
-        EXPECT_EQ(view.caption, "old caption");
-        EXPECT_EQ(view.processEventsCalls, 1u);
+        EXPECT_EQ(events.events(), expected);
+        ASSERT_EQ(events.starts().size(), 1u);
+        EXPECT_EQ(events.starts()[0].rateHz, c.hz);
     }
 }
 
 TEST_F(PlaybackTest, EveryBlockPassesTheSameRateAddressAndARateChangeTakesEffect) {
-    FakeView view;
-    view.repeat = true;
-    view.onProcessEvents = [](FakeView& v) {
-        if (v.processEventsCalls == 1) v.hz = 2048;
-        if (v.processEventsCalls == 2) v.hz = 300.5;
-        if (v.processEventsCalls == 4) v.repeat = false;
-    };
+    const auto result =
+        PlayInLockstep(Request(DistinctTable(100, 2), 2), true, 1000,
+                       [](board::Player& p, std::size_t blocks) {
+                           if (blocks == 1) p.setRate(2048);
+                           if (blocks == 2) p.setRate(300.5);
+                           if (blocks == 4) p.setRepeat(false);
+                       });
 
-    board::Play(view, Settings(DistinctTable(100, 2), 2, 0, 1000));
-
+    EXPECT_EQ(result.blocks, 4u);
     const auto blocks = BlockCalls();
     ASSERT_EQ(blocks.size(), 4u);
     const double seen[] = {1000, 2048, 300.5, 300.5};
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        EXPECT_EQ(blocks[i].clockAddress, &view.hz) << i;
+        EXPECT_EQ(blocks[i].clockAddress, blocks[0].clockAddress) << i;
         EXPECT_EQ(blocks[i].clockHz, seen[i]) << i;
     }
-    // The status line was written at the rate Play started with.
-    ASSERT_GE(view.events.size(), 3u);
-    EXPECT_EQ(view.events[2].text, "Playing 0.1-sec file\xE2\x80\xA6");
+    // The start reports the rate the stream started with.
+    EXPECT_EQ(events.starts().at(0).rateHz, 1000);
 }
 
-TEST_F(PlaybackTest, ThePlayingTextUsesTheViewsDecimalSeparator) {
-    FakeView view;
-    view.separator = ',';
-    board::Play(view, Settings(DistinctTable(1500, 1), 1, 0, 1024));
-    ASSERT_GE(view.events.size(), 3u);
-    EXPECT_EQ(view.events[2].text, "Playing 1,46484375-sec file\xE2\x80\xA6");
-}
-
-TEST_F(PlaybackTest, RawDataShowsOneHexLinePerRowAndOutlivesThePlay) {
+TEST_F(PlaybackTest, TheStartCarriesTheCodesOfEveryRowForTheRawDataView) {
     const auto table = DistinctTable(7, 3);
-    const auto settings = Settings(table, 2);
-    FakeView view;
-    view.showRaw = true;
+    const auto request = Request(table, 2);
+    PlayInLockstep(request, false, 1000);
 
-    board::Play(view, settings);
-
-    const auto rows = Unpadded(*table, 2, settings.columnRanges, 0);
-    ASSERT_EQ(view.raw.size(), 7u);
-    EXPECT_EQ(view.raw.lineLength(), 10u);
+    ASSERT_EQ(events.starts().size(), 1u);
+    const waveform::HexLines raw(events.starts()[0].buffer);
+    const auto rows = Unpadded(*table, 2, request.columnRanges, 0);
+    ASSERT_EQ(raw.size(), 7u);
+    EXPECT_EQ(raw.lineLength(), 10u);
     for (std::size_t r = 0; r < 7; ++r) {
         std::string line;
         waveform::AppendHexScan(line, rows.scan(r));
-        EXPECT_EQ(view.raw.line(r), line) << r;
+        EXPECT_EQ(raw.line(r), line) << r;
     }
 }
 
-TEST_F(PlaybackTest, RawDataIsOnlyClearedWhenTheBoxIsClear) {
-    FakeView view;
-    board::Play(view, Settings(DistinctTable(30, 1), 1));
-    EXPECT_EQ(view.raw.size(), 0u);
-    for (const auto& e : view.events)
-        EXPECT_NE(e.kind, "raw");
-    EXPECT_EQ(view.events.front().kind, "clearRaw");
-}
-
-TEST_F(PlaybackTest, NoTableSendsNothingAndShowsNothing) {
+TEST_F(PlaybackTest, NoTableSendsNothingAndReportsOnlyTheEnd) {
     struct {
         const char* name;
         std::shared_ptr<const waveform::Table> table;
@@ -139,21 +114,44 @@ TEST_F(PlaybackTest, NoTableSendsNothingAndShowsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         boardsim::Reset();
-        FakeView view;
-        view.repeat = true;
-        view.showRaw = true;
-        board::PlaySettings settings;
-        settings.table = c.table;
+        events.clear();
+        board::PlayRequest request;
+        request.table = c.table;
 
-        const auto result = board::Play(view, settings);
+        const auto result = PlayInLockstep(request, true, 1000);
 
         EXPECT_EQ(result.outcome, board::PlayOutcome::NoTable);
         EXPECT_EQ(result.blocks, 0u);
         EXPECT_TRUE(boardsim::CallLog().empty());
-        EXPECT_TRUE(view.events.empty());
-        EXPECT_EQ(view.processEventsCalls, 0u);
-        EXPECT_TRUE(view.repeat);
+        EXPECT_EQ(events.events(), (std::vector<Event>{{"finished", "no table 0", 0}}));
     }
+}
+
+TEST_F(PlaybackTest, BufferRequestsGoOutAtOnceWhenIdleAndBetweenBlocksWhileStreaming) {
+    {
+        board::Player player(events, board::Player::Options{.realTime = false});
+        EXPECT_EQ(player.vendorWrite(19, 1).get(), 0u);
+        EXPECT_EQ(player.vendorWrite(255, 7).get(), 87u); // the board refuses index 7
+    }
+    EXPECT_EQ(CallNames(), (std::vector<std::string>{"GenericVendorWrite", "GenericVendorWrite"}));
+    EXPECT_EQ(boardsim::GetState().bufferDepth, 19u);
+
+    boardsim::ClearCallLog();
+    std::future<std::uint32_t> status;
+    PlayInLockstep(Request(DistinctTable(60, 1), 1), true, 1000,
+                   [&](board::Player& p, std::size_t blocks) {
+                       if (blocks == 2) status = p.vendorWrite(1, 1);
+                       if (blocks == 4) p.setRepeat(false);
+                   });
+    EXPECT_EQ(status.get(), 0u);
+    const auto names = CallNames();
+    const std::vector<std::string> expected = {
+        "TALVEX_ReloadDeviceLinks", "DACSetBoardRange", "GenericVendorWrite", "DACOutputSetCount",
+        "DACOutputProcess",         "DACOutputProcess", "GenericVendorWrite", "DACOutputProcess",
+        "DACOutputProcess"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(boardsim::CallLog()[6].args, (std::vector<std::uint64_t>{0, 199, 1, 1, 0, 0}));
+    EXPECT_EQ(boardsim::GetState().bufferDepth, 1u);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "board/Playback.h"
+#include "board/PlayTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,44 @@
+#include "board/PlayTexts.h"
+
+#include <charconv>
+
+namespace board {
+namespace {
+
+std::string StatusText(std::uint32_t status) {
+    return std::to_string(status);
+}
+
+} // namespace
+
+std::string ParsingText() {
+    return "Parsing file\u2026";
+}
+
+std::string PlayingText(std::size_t rows, double sampleHz, char decimalSeparator) {
+    const double seconds = static_cast<double>(rows) / sampleHz;
+    char digits[64];
+    // to_chars ignores the C locale, so the separator is exactly the one given.
+    const auto [end, ec] =
+        std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::general, 15);
+    std::string number = ec == std::errc() ? std::string(digits, end) : std::string("?");
+    for (char& c : number)
+        if (c == '.') c = decimalSeparator;
+    return "Playing " + number + "-sec file\u2026";
+}
+
+Warning RangeWarning(std::uint32_t status) {
+    return {"DACSetBoardRange Error " + StatusText(status),
+            "Error " + StatusText(status) + " setting board range."};
+}
+
+std::string BlockCaption(std::uint32_t status) {
+    return StatusText(status) + " error on DACOutputProcess";
+}
+
+Warning BlockWarning(std::uint32_t status) {
+    return {"DACOutputProcess Error " + StatusText(status),
+            "Error " + StatusText(status) + " launching DAC output process."};
+}
+
+} // namespace board
