@@ -11,6 +11,7 @@
 #include "ui/LineSource.h"
 #include "ui/LineView.h"
 #include "ui/MessageFont.h"
+#include "ui/PlotView.h"
 #include "ui/RadioGroup.h"
 #include "ui/Splitter.h"
 #include "waveform/BoardRange.h"
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -172,6 +174,8 @@ void TMainForm::createControls() {
     FileLabel = Make<QLabel>(MainPanel, "FileLabel", {0, 137, 550, 24});
     FileLabel->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     FileLabel->setTextFormat(Qt::PlainText);
+    // Under the file label, from the Load button's left edge to the Play button's right.
+    WavePlot = Make<TPlotView>(MainPanel, "WavePlot", {8, 98, 534, 60});
     PlayReportLabel = Make<QLabel>(MainPanel, "PlayReportLabel", {118, 419, 248, 17});
     PlayReportLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     PlayReportLabel->setTextFormat(Qt::PlainText);
@@ -229,6 +233,7 @@ void TMainForm::createControls() {
     mainPanelLayout_->align(Panel2, TAlign::Top);
     mainPanelLayout_->align(ColRangeGroup, TAlign::Top);
     mainPanelLayout_->align(FileLabel, TAlign::Top);
+    mainPanelLayout_->anchor(WavePlot, akLeft | akTop | akRight);
     mainPanelLayout_->anchor(PlayReportLabel, akRight | akBottom);
     mainPanelLayout_->anchor(Label1, akTop | akRight);
     mainPanelLayout_->anchor(LoadButton, akLeft | akBottom);
@@ -260,6 +265,9 @@ void TMainForm::connectHandlers() {
     connect(BoardRangeCombo, &QComboBox::activated, this, &TMainForm::BoardRangeComboChange);
     connect(&HzRadios->group(), &QButtonGroup::idClicked, this, &TMainForm::HzRadiosClick);
     connect(tbHz, &QSlider::valueChanged, this, &TMainForm::tbHzChange);
+    connect(tbHz, &QSlider::valueChanged, this, &TMainForm::refreshPlot);
+    connect(BoardRangeCombo, &QComboBox::currentIndexChanged, this, &TMainForm::refreshPlot);
+    connect(cbNumDACs, &QComboBox::currentIndexChanged, this, &TMainForm::refreshPlot);
     Splitter1->onMoved([this] { Splitter1Moved(); });
     connect(PlayButton, &QPushButton::clicked, this, &TMainForm::PlayButtonClick);
     connect(cbForever, &QCheckBox::toggled, this, &TMainForm::cbForeverClick);
@@ -294,6 +302,7 @@ void TMainForm::LoadButtonClick() {
         // The mask stands in the box when no file is chosen: the table stays.
         if (name != fileChooser_->mask()) loadFile(name);
         UpdatePlayEnabled();
+        refreshPlot();
     });
 }
 
@@ -319,6 +328,22 @@ void TMainForm::loadFile(const QString& name) {
         FileLabel->setText((shown.isEmpty() ? name : shown) + QStringLiteral(" - ") +
                            CurrentErrorText(std::current_exception()));
     }
+}
+
+void TMainForm::refreshPlot() {
+    if (plotRefreshQueued_) return;
+    plotRefreshQueued_ = true;
+    // Queued, so a board range pick has moved the per-column selectors first.
+    QTimer::singleShot(0, this, [this] {
+        plotRefreshQueued_ = false;
+        waveform::ConversionSettings settings;
+        settings.channels = static_cast<std::size_t>(std::max(0, cbNumDACs->currentIndex()) + 1);
+        settings.boardRange = std::max(0, BoardRangeCombo->currentIndex());
+        for (const TColRange& entry : ColRanges)
+            settings.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
+        WavePlot->setSource(FileRows, std::move(settings));
+        WavePlot->setRate(SampleHz);
+    });
 }
 
 void TMainForm::MainFileListDblClick() {

@@ -23,6 +23,7 @@ class TAlignLayout;
 class TFileChooser;
 class TFormPlayback;
 class TLineView;
+class TPlotView;
 class TRadioGroup;
 class TSplitter;
 
@@ -94,6 +95,9 @@ public:
     QPushButton* BufDepthButton;
     QPushButton* BufDepth256Button;
     QPushButton* BufDepth1Button;
+    // Not on the form: the plot of what Play sends, in the band the hidden
+    // per-channel panel leaves empty.
+    TPlotView* WavePlot;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -103,6 +107,8 @@ private:
     void setTabOrder();
     void connectHandlers();
     void loadFile(const QString& name);
+    // Shows the loaded table under the current settings once the handler that asks has run.
+    void refreshPlot();
     // Runs a handler's body; a failure ends in the error box, never in the event loop.
     template <class F> void guarded(F&& body);
 
@@ -117,4 +123,5 @@ private:
     std::unique_ptr<TFormPlayback> playback_;
     int playDepth_ = 0;           // Plays running, nested ones included
     bool closeAfterPlay_ = false; // the window was closed while a Play ran
+    bool plotRefreshQueued_ = false;
 };

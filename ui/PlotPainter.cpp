@@ -178,37 +178,65 @@ void DrawTimeAxis(QPainter& painter, const TPlotFrame& frame, double rateHz, std
     }
 }
 
+// Channels past the table's columns repeat the last fed channel code for code,
+// so they are drawn once, under its trace.
+std::size_t FedChannels(const waveform::Preview& p) {
+    const std::size_t columns = p.table ? p.table->columnCount() : 0;
+    return std::max<std::size_t>(1, std::min(columns, p.settings.channels));
+}
+
 // Full names when they fit in one line, else the channel numbers alone.
 void DrawLegend(QPainter& painter, const waveform::Preview& p, const QRect& strip) {
     const QFontMetrics fm = painter.fontMetrics();
     const std::size_t columns = p.table ? p.table->columnCount() : 0;
-    const auto label = [&](std::size_t ch, bool full) {
-        if (!full) return QString::number(ch + 1);
-        return ch < columns ? QStringLiteral("Ch %1 \u2190 col %2").arg(ch + 1).arg(ch + 1)
-                            : QStringLiteral("Ch %1 repeats").arg(ch + 1);
+    const std::size_t fed = FedChannels(p);
+    const std::size_t n = p.settings.channels;
+    struct Entry {
+        QString full, brief;
+        std::optional<QColor> color;
     };
+    std::vector<Entry> entries;
+    for (std::size_t ch = 0; ch < fed && ch < columns; ++ch)
+        entries.push_back({QStringLiteral("Ch %1 \u2190 col %2").arg(ch + 1).arg(ch + 1),
+                           QString::number(ch + 1), ChannelColor(ch)});
+    const QString rest = n == columns + 1 || (columns == 0 && n == 1)
+                             ? QStringLiteral("Ch %1").arg(n)
+                             : QStringLiteral("Ch %1\u2013%2").arg(columns + 1).arg(n);
+    if (columns == 0)
+        entries.push_back({rest + QStringLiteral(": no column, 0 V"), rest + QStringLiteral(" 0 V"),
+                           ChannelColor(0)});
+    else if (n > columns)
+        entries.push_back({rest + QStringLiteral(" = Ch %1").arg(columns),
+                           QStringLiteral("%1\u2013%2=%3").arg(columns + 1).arg(n).arg(columns),
+                           std::nullopt});
     const int swatch = 12;
     for (bool full : {true, false}) {
-        int width = 0;
-        for (std::size_t ch = 0; ch < p.settings.channels; ++ch)
-            width += swatch + 3 + fm.horizontalAdvance(label(ch, full)) + 10;
+        const auto text = [&](const Entry& e) { return full ? e.full : e.brief; };
+        const auto room = [&](const Entry& e) {
+            return (e.color ? swatch + 3 : 0) + fm.horizontalAdvance(text(e)) + 10;
+        };
+        int width = full ? 0 : fm.horizontalAdvance(QStringLiteral("Ch ")) + 4;
+        for (const Entry& e : entries)
+            width += room(e);
         if (full && width > strip.width()) continue;
         int x = strip.right() - width;
+        const int baseline = strip.top() + fm.ascent();
         if (!full) {
             painter.setPen(kAxisText);
-            const QString head = QStringLiteral("Ch");
-            painter.drawText(QPoint(x - fm.horizontalAdvance(head) - 4, strip.top() + fm.ascent()),
-                             head);
+            painter.drawText(QPoint(x, baseline), QStringLiteral("Ch"));
+            x += fm.horizontalAdvance(QStringLiteral("Ch ")) + 4;
         }
-        for (std::size_t ch = 0; ch < p.settings.channels; ++ch) {
-            const int mid = strip.top() + fm.height() / 2;
-            painter.setPen(QPen(ChannelColor(ch), 2));
-            painter.drawLine(x, mid, x + swatch, mid);
-            x += swatch + 3;
-            painter.setPen(ChannelColor(ch).darker(130));
-            const QString text = label(ch, full);
-            painter.drawText(QPoint(x, strip.top() + fm.ascent()), text);
-            x += fm.horizontalAdvance(text) + 10;
+        for (const Entry& e : entries) {
+            const int next = x + room(e);
+            if (e.color) {
+                const int mid = strip.top() + fm.height() / 2;
+                painter.setPen(QPen(*e.color, 2));
+                painter.drawLine(x, mid, x + swatch, mid);
+                x += swatch + 3;
+            }
+            painter.setPen(e.color ? e.color->darker(130) : kAxisText);
+            painter.drawText(QPoint(x, baseline), text(e));
+            x = next;
         }
         return;
     }
@@ -353,7 +381,8 @@ void PaintPlot(QPainter& painter, const QRect& area, const waveform::Preview* pr
         painter.save();
         painter.setClipRect(traces);
         if (decor.stale) painter.setOpacity(0.35);
-        for (std::size_t ch = 0; ch < preview->settings.channels; ++ch)
+        // The first channel on top.
+        for (std::size_t ch = FedChannels(*preview); ch-- > 0;)
             DrawTrace(painter, *preview, ch, frame, axis);
         painter.restore();
     }

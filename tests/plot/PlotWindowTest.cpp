@@ -1,0 +1,88 @@
+// The plot in the window: where it sits, and that it follows the loaded table
+// and every setting without a Play.
+#include "tests/ui/WindowFixture.h"
+#include "ui/PlotView.h"
+
+#include <QTest>
+
+namespace {
+
+// Waits until the plot shows the answer to its last request; the window asks
+// once the event that changed a setting has been handled.
+bool PlotCurrent(const TPlotView& plot) {
+    QTest::qWait(10);
+    for (int i = 0; i < 2000 && !plot.current(); ++i)
+        QTest::qWait(5);
+    return plot.current();
+}
+
+void PickWithKeys(QComboBox* combo, int index) {
+    combo->setFocus();
+    while (combo->currentIndex() < index)
+        QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > index)
+        QTest::keyClick(combo, Qt::Key_Up);
+}
+
+TEST_F(WindowTest, PlotFillsTheBandBetweenFileLabelAndDebugDisplay) {
+    TPlotView* plot = form_->findChild<TPlotView*>("WavePlot");
+    ASSERT_EQ(plot, form_->WavePlot);
+    const QRect band = plot->geometry();
+    EXPECT_EQ(band, QRect(8, 98, 534, 60));
+    EXPECT_GE(band.top(), form_->FileLabel->geometry().bottom() + 1);
+    EXPECT_LT(band.bottom(), form_->GroupBox2->geometry().top());
+    EXPECT_EQ(band.left(), form_->LoadButton->geometry().left());
+    EXPECT_EQ(band.right(), form_->PlayButton->geometry().right());
+    EXPECT_EQ(plot->focusPolicy(), Qt::NoFocus); // the tab order stays the form's
+
+    form_->resize(938, 540);
+    EXPECT_EQ(plot->geometry(), QRect(8, 98, 734, 60));
+    EXPECT_LT(plot->geometry().bottom(), form_->GroupBox2->geometry().top());
+}
+
+TEST_F(WindowTest, PlotFollowsLoadAndEverySettingWithoutPlay) {
+    writeFile("two.tsv", NumberRows(30, 2));
+    EXPECT_EQ(form_->WavePlot->preview(), nullptr);
+    chooseAndLoad("two.tsv");
+    ASSERT_TRUE(PlotCurrent(*form_->WavePlot));
+    const waveform::Preview* p = form_->WavePlot->preview();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->table.get(), form_->fileRows());
+    EXPECT_EQ(p->settings.channels, 8u);
+    EXPECT_EQ(p->settings.boardRange, 2);
+    EXPECT_EQ(p->settings.columnRanges, (std::vector<int>{2, 2}));
+    ASSERT_NE(p->buffer, nullptr);
+    EXPECT_EQ(p->buffer->rows, 30u);
+
+    PickWithKeys(form_->cbNumDACs, 1);
+    ASSERT_TRUE(PlotCurrent(*form_->WavePlot));
+    EXPECT_EQ(form_->WavePlot->preview()->settings.channels, 2u);
+
+    // The per-column selectors follow the pick before the plot converts.
+    PickWithKeys(form_->BoardRangeCombo, 3);
+    ASSERT_TRUE(PlotCurrent(*form_->WavePlot));
+    p = form_->WavePlot->preview();
+    EXPECT_EQ(p->settings.boardRange, 3);
+    EXPECT_EQ(p->settings.columnRanges, (std::vector<int>{3, 3}));
+
+    EXPECT_TRUE(calls("DACOutputProcess").empty()); // nothing played
+
+    // A load that fails empties the plot.
+    typeAndLoad("missing.tsv");
+    ASSERT_TRUE(PlotCurrent(*form_->WavePlot));
+    ASSERT_NE(form_->WavePlot->preview(), nullptr);
+    EXPECT_EQ(form_->WavePlot->preview()->table, nullptr);
+}
+
+TEST_F(WindowTest, PlotWarnsOfAHeaderRowAndACellThatStopsPlay) {
+    writeFile("bad.tsv", "Time\tVolt\n0\t1\n1\tabc\n");
+    chooseAndLoad("bad.tsv");
+    ASSERT_TRUE(PlotCurrent(*form_->WavePlot));
+    EXPECT_EQ(
+        form_->WavePlot->preview()->warnings,
+        (std::vector<std::string>{"line 3, column 2: 'abc' is not a valid floating point value",
+                                  "line 1 holds no number: it plays as repeated codes"}));
+    EXPECT_TRUE(form_->PlayButton->isEnabled()); // warnings only
+}
+
+} // namespace
