@@ -44,6 +44,10 @@ int Run(int argc, char** argv) {
         cli::WriteAll(STDOUT_FILENO, cli::UsageText(program));
         return 0;
     }
+    if (options.version) {
+        cli::WriteAll(STDOUT_FILENO, program + " " PELLORIN_VERSION "\n");
+        return 0;
+    }
 
     // Installed before the load, so a signal during a long load ends the stream early.
     if (!options.dryRun) cli::InstallStopHandlers();

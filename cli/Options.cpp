@@ -42,7 +42,7 @@ public:
     ParseResult run() {
         while (error_.empty() && next_ < args_.size())
             step(args_[next_++]);
-        if (error_.empty() && !options_.help && options_.file.empty()) {
+        if (error_.empty() && !options_.help && !options_.version && options_.file.empty()) {
             error_ = "no table file given";
         }
         if (!error_.empty()) return {std::nullopt, error_};
@@ -79,6 +79,7 @@ private:
         if (name == "--stats") target = &options_.stats;
         if (name == "--quiet" || name == "-q") target = &options_.quiet;
         if (name == "--help" || name == "-h") target = &options_.help;
+        if (name == "--version") target = &options_.version;
         const bool once = name == "--once";
         const bool forever = name == "--forever";
         if (!target && !once && !forever) return false;
@@ -188,6 +189,7 @@ std::string UsageText(std::string_view program) {
            "       [--once | --loops K | --seconds S | --forever] [--dry-run] [--codes] [--stats]\n"
            "       [--quiet]\n"
            "Plays a tab- or comma-separated table of voltages to the board, one scan per row.\n"
+           "Options (the flags are off unless given):\n"
            "  --channels N   channels per scan, 1 to 16 (default 8)\n"
            "  --range R      board range: 0-5V, \u00b15V, 0-10V or \u00b110V; +-5V, +-10V also\n"
            "                 (default 0-10V)\n"
@@ -197,9 +199,13 @@ std::string UsageText(std::string_view program) {
            "  --seconds S    about S seconds of scans\n"
            "  --forever      until Ctrl-C or SIGTERM\n"
            "  --dry-run      load and convert only; print the summary, send nothing\n"
+           "                 (default: play to the board)\n"
            "  --codes        print the codes of each row as hex (the raw data view)\n"
            "  --stats        print the time of each phase, peak memory and the codes' sum\n"
-           "  --quiet        print nothing but errors and what --codes, --stats ask for\n"
+           "  -q, --quiet    print nothing but errors and what --codes, --stats ask for\n"
+           "                 (default: the summary line and the progress on stderr)\n"
+           "  -h, --help     show this help and exit\n"
+           "      --version  show the program's version and exit\n"
            "Exit status: 0 every block accepted, 1 load, conversion or board failure,\n"
            "2 bad arguments, 130/143 ended by SIGINT/SIGTERM.\n";
 }

@@ -31,6 +31,7 @@ struct Options {
     bool stats = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 struct ParseResult {

@@ -32,6 +32,18 @@ bool TFileChooser::enter(const QString& path) {
     return entered;
 }
 
+void TFileChooser::choose(const QString& name) {
+    const QList<QListWidgetItem*> listed = files_.findItems(name, Qt::MatchExactly);
+    if (listed.isEmpty()) {
+        files_.clearSelection();
+        edit_.setText(name);
+        return;
+    }
+    files_.setCurrentItem(listed.first());
+    listed.first()->setSelected(true);
+    edit_.setText(name);
+}
+
 void TFileChooser::refresh() {
     listDrives();
     listDirectories();

@@ -18,6 +18,8 @@ public:
     const QString& mask() const { return mask_; }
     // Makes path the current directory and lists it; false if it cannot be entered.
     bool enter(const QString& path);
+    // Selects name in the file list when it is listed, else types it into the edit box.
+    void choose(const QString& name);
     void refresh();
 
 private:

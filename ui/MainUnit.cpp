@@ -20,16 +20,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QUrl>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,6 +52,14 @@ constexpr std::array<double, 5> kPresetHz = {512, 1024, 4096, 1000, 2000};
 
 // The board's outputs: the channel counts offered, and the columns that can ever play.
 constexpr int kBoardChannels = 16;
+
+// The first local file among the dropped items, or an empty string.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return url.toLocalFile();
+    return {};
+}
 
 template <class W> W* Make(QWidget* parent, const char* name, QRect place) {
     auto* w = new W(parent);
@@ -94,6 +106,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     setFont(designFont);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
     resize(kClientSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -128,6 +141,8 @@ void TMainForm::createControls() {
     MainFileList = Make<QListWidget>(FileGroup, "MainFileList", {8, 144, 169, 268});
     MainFileList->setItemDelegate(new TItemHeight(13, MainFileList));
     MainFileEdit = MakeText<QLineEdit>(FileGroup, "MainFileEdit", kFileMask, {8, 419, 169, 21});
+    // A file dropped on the box loads like one dropped anywhere else, instead of pasting its path.
+    MainFileEdit->setAcceptDrops(false);
     fileLayout->anchor(MainDriveCombo, akLeft | akTop | akRight);
     fileLayout->anchor(MainDirList, akLeft | akTop | akRight);
     fileLayout->anchor(MainFileList, akLeft | akTop | akRight | akBottom);
@@ -262,6 +277,7 @@ void TMainForm::setTabOrder() {
 void TMainForm::connectHandlers() {
     connect(LoadButton, &QPushButton::clicked, this, &TMainForm::LoadButtonClick);
     connect(MainFileList, &QListWidget::itemDoubleClicked, this, &TMainForm::MainFileListDblClick);
+    connect(MainFileEdit, &QLineEdit::returnPressed, this, &TMainForm::MainFileEditEnter);
     connect(BoardRangeCombo, &QComboBox::activated, this, &TMainForm::BoardRangeComboChange);
     connect(&HzRadios->group(), &QButtonGroup::idClicked, this, &TMainForm::HzRadiosClick);
     connect(tbHz, &QSlider::valueChanged, this, &TMainForm::tbHzChange);
@@ -348,6 +364,29 @@ void TMainForm::refreshPlot() {
 
 void TMainForm::MainFileListDblClick() {
     LoadButtonClick();
+}
+
+void TMainForm::MainFileEditEnter() {
+    LoadButtonClick();
+}
+
+void TMainForm::OpenFile(const QString& path) {
+    const QFileInfo file(path);
+    // A folder that cannot be entered leaves the whole path in the box, so the load says why.
+    const bool entered = fileChooser_->enter(file.absolutePath());
+    fileChooser_->choose(entered ? file.fileName() : file.absoluteFilePath());
+    LoadButtonClick();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) return;
+    event->acceptProposedAction();
+    OpenFile(file);
 }
 
 void TMainForm::BoardRangeComboChange() {

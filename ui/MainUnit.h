@@ -40,11 +40,15 @@ public:
 
     // The start-up selections; they raise no change events.
     void SetDefaults();
+    // Shows the file's folder in the chooser, names the file in the edit box
+    // and loads it as Load does: the file named on the command line or dropped.
+    void OpenFile(const QString& path);
 
     // Handlers.
     void FormCreate();
     void LoadButtonClick();
     void MainFileListDblClick();
+    void MainFileEditEnter();
     void BoardRangeComboChange();
     void HzRadiosClick();
     void tbHzChange();
@@ -101,6 +105,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createControls();

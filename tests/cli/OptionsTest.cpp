@@ -76,6 +76,11 @@ TEST(ParseArguments, ReadsFlagsAndTheFile) {
     const auto help = Parse({"--help"});
     ASSERT_TRUE(help.options) << help.error;
     EXPECT_TRUE(help.options->help);
+
+    const auto version = Parse({"--version"});
+    ASSERT_TRUE(version.options) << version.error;
+    EXPECT_TRUE(version.options->version);
+    EXPECT_FALSE(version.options->help);
 }
 
 struct Refused {
@@ -129,8 +134,9 @@ TEST(ParseArguments, SameModeTwiceIsNotAConflict) {
 
 TEST(UsageText, NamesEveryOption) {
     const std::string usage = cli::UsageText("pellorin-play");
-    for (const char* option : {"--channels", "--range", "--rate", "--once", "--loops", "--seconds",
-                               "--forever", "--dry-run", "--codes", "--stats", "--quiet"}) {
+    for (const char* option :
+         {"--channels", "--range", "--rate", "--once", "--loops", "--seconds", "--forever",
+          "--dry-run", "--codes", "--stats", "--quiet", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
