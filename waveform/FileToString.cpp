@@ -1,15 +1,13 @@
 #include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
 #include "waveform/TextRoutines.h"
+#include "waveform/TwoHalves.h"
 
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace waveform {
@@ -95,32 +93,10 @@ constexpr std::size_t kBytesPerThread = std::size_t{8} << 20;
 std::size_t ReadStart(int fd, char* data, std::size_t size) {
     if (size < 2 * kBytesPerThread) return ReadUpTo(fd, data, size);
     const std::size_t half = size / 2;
-    std::size_t second = 0;
-    std::exception_ptr secondFailure;
-    const auto readSecond = [&] {
-        try {
-            second = ReadAtUpTo(fd, data + half, size - half, half);
-        } catch (...) {
-            secondFailure = std::current_exception();
-        }
-    };
-    std::thread worker;
-    try {
-        worker = std::thread(readSecond);
-    } catch (const std::system_error&) {
-        readSecond();
-    }
     std::size_t first = 0;
-    std::exception_ptr firstFailure;
-    try {
-        first = ReadAtUpTo(fd, data, half, 0);
-    } catch (...) {
-        firstFailure = std::current_exception();
-    }
-    if (worker.joinable()) worker.join();
-    if (firstFailure) std::rethrow_exception(firstFailure);
-    if (secondFailure) std::rethrow_exception(secondFailure);
-
+    std::size_t second = 0;
+    detail::RunInTwoHalves([&] { first = ReadAtUpTo(fd, data, half, 0); },
+                           [&] { second = ReadAtUpTo(fd, data + half, size - half, half); });
     const std::size_t filled = first < half ? first : half + second;
     if (::lseek(fd, static_cast<off_t>(filled), SEEK_SET) < 0) Fail("cannot read", errno);
     return filled;

@@ -2,28 +2,15 @@
 
 #include "waveform/ByteScan.h"
 #include "waveform/LargeMemory.h"
+#include "waveform/TwoHalves.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <system_error>
-#include <thread>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace waveform::detail {
 
 namespace {
-
-// Without a popcnt instruction in the baseline, std::popcount becomes a
-// library call; this stays inline.
-unsigned CountBits(std::uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
-}
 
 // Sized from the first megabyte, so the list of a large file is not grown by doubling.
 std::size_t EstimateLines(std::string_view text) {
@@ -87,41 +74,18 @@ private:
     bool afterReturn_ = false;
 };
 
-#ifdef __SSE2__
-// Bit i set where byte i of the 64 bytes at p is one of the wanted bytes.
-struct Masks {
-    std::uint64_t breaks; // CR, LF, NUL
-    std::uint64_t tabs;
-};
-
-Masks MaskBlock(const char* p) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i nul = _mm_setzero_si128();
-    const __m128i tab = _mm_set1_epi8('\t');
-    Masks m{0, 0};
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i b = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                       _mm_cmpeq_epi8(v, nul));
-        m.breaks |= static_cast<std::uint64_t>(_mm_movemask_epi8(b)) << (16 * k);
-        m.tabs |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) << (16 * k);
-    }
-    return m;
-}
-#endif
-
 // The lines of text[from, to), with `reserve` entries reserved for them.
 LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std::size_t reserve) {
     LineCutter cutter(text, from, to, reserve);
     const char* const data = text.data();
     std::size_t i = from;
-#ifdef __SSE2__
-    for (; i + 64 <= to; i += 64) {
+    for (; i + Block64::kSize <= to; i += Block64::kSize) {
         // The break branches mispredict often, which stalls the hardware
         // prefetcher; ask for the memory ahead explicitly.
         __builtin_prefetch(data + i + 1024);
-        auto [breaks, tabs] = MaskBlock(data + i);
+        const Block64 block(data + i);
+        std::uint64_t breaks = block.match('\n', '\r', '\0');
+        std::uint64_t tabs = block.match('\t');
         while (breaks) {
             const int bit = std::countr_zero(breaks);
             const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
@@ -132,7 +96,6 @@ LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std:
         }
         cutter.addTabs(CountBits(tabs));
     }
-#endif
     for (; i < to; ++i) {
         const char c = data[i];
         if (c == '\t') {
@@ -158,18 +121,11 @@ LineScan ScanLines(std::string_view text) {
     if (lf == text.npos || lf + 1 == text.size()) return ScanRange(text, 0, text.size(), lines);
     const std::size_t split = lf + 1;
 
+    LineScan first;
     LineScan second;
-    const auto scanSecond = [&] {
-        second = ScanRange(text, split, text.size(), EstimateLines(text.substr(split)));
-    };
-    std::thread worker;
-    try {
-        worker = std::thread(scanSecond);
-    } catch (const std::system_error&) {
-        scanSecond();
-    }
-    LineScan first = ScanRange(text, 0, split, lines);
-    if (worker.joinable()) worker.join();
+    RunInTwoHalves(
+        [&] { first = ScanRange(text, 0, split, lines); },
+        [&] { second = ScanRange(text, split, text.size(), EstimateLines(text.substr(split))); });
 
     if (first.textEnd < split) return first; // a NUL ended the text in the first half
     first.lines.insert(first.lines.end(), second.lines.begin(), second.lines.end());

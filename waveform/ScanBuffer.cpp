@@ -1,20 +1,17 @@
 #include "waveform/ScanBuffer.h"
 
 #include "waveform/BoardRange.h"
+#include "waveform/ByteScan.h"
 #include "waveform/CodeMath.h"
 #include "waveform/DecimalParse.h"
 #include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
+#include "waveform/TwoHalves.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace waveform {
 
@@ -58,34 +55,12 @@ const char* SkipSpaces(const char* p, const char* end) {
     return p;
 }
 
-// Bit i set where byte i of the 64 bytes at p is a tab.
-std::uint64_t TabBits(const char* p) {
-#ifdef __SSE2__
-    const __m128i tab = _mm_set1_epi8('\t');
-    std::uint64_t bits = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        bits |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) << (16 * k);
-    }
-    return bits;
-#else
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 64; ++i)
-        bits |= static_cast<std::uint64_t>(p[i] == '\t') << i;
-    return bits;
-#endif
-}
-
 // The tabs among the 64 bytes at p that lie before end; never reads past textEnd.
 std::uint64_t TabsBefore(const char* p, const char* end, const char* textEnd) {
-    std::uint64_t bits;
-    if (textEnd - p >= 64) {
-        bits = TabBits(p);
-    } else {
-        char copy[64] = {};
-        std::memcpy(copy, p, static_cast<std::size_t>(textEnd - p));
-        bits = TabBits(copy);
-    }
+    const auto left = static_cast<std::size_t>(textEnd - p);
+    const std::uint64_t bits = left >= detail::Block64::kSize
+                                   ? detail::Block64(p).match('\t')
+                                   : detail::Block64::Partial(p, left).match('\t');
     const auto n = end - p;
     return n >= 64 ? bits : bits & ((std::uint64_t{1} << n) - 1);
 }
@@ -181,19 +156,17 @@ constexpr std::size_t kCodesPerThread = std::size_t{1} << 20;
 void ConvertAll(const RowConverter& converter, std::size_t rows, std::size_t channels,
                 std::uint16_t* codes, std::uint16_t firstBefore) {
     const std::size_t split = rows >= 2 && rows * channels >= 2 * kCodesPerThread ? rows / 2 : rows;
+    RunResult first;
     RunResult second;
-    std::thread worker;
     if (split < rows) {
-        try {
-            worker = std::thread([&] {
-                second = converter.convert(split, rows, codes + split * channels, firstBefore);
-            });
-        } catch (const std::system_error&) {
-            second = converter.convert(split, rows, codes + split * channels, firstBefore);
-        }
+        detail::RunInTwoHalves([&] { first = converter.convert(0, split, codes, firstBefore); },
+                               [&] {
+                                   second = converter.convert(split, rows, codes + split * channels,
+                                                              firstBefore);
+                               });
+    } else {
+        first = converter.convert(0, rows, codes, firstBefore);
     }
-    const RunResult first = converter.convert(0, split, codes, firstBefore);
-    if (worker.joinable()) worker.join();
 
     if (first.failed) throw ConversionFailure(first);
     if (split < rows) {
