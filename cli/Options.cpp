@@ -185,16 +185,15 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
 std::string UsageText(std::string_view program) {
     const std::string p(program);
     return "Usage: " + p +
-           " FILE [--channels N] [--range R] [--rate HZ]\n"
-           "       [--once | --loops K | --seconds S | --forever] [--dry-run] [--codes] [--stats]\n"
-           "       [--quiet]\n"
+           " FILE [OPTION]...\n"
            "Plays a tab- or comma-separated table of voltages to the board, one scan per row.\n"
            "Options (the flags are off unless given):\n"
            "  --channels N   channels per scan, 1 to 16 (default 8)\n"
            "  --range R      board range: 0-5V, \u00b15V, 0-10V or \u00b110V; +-5V, +-10V also\n"
            "                 (default 0-10V)\n"
            "  --rate HZ      scans per second, 256 to 8192 (default 1000)\n"
-           "  --once         one block of 20 scans (default)\n"
+           "  --once         one block of 20 scans (default; one of --once, --loops, --seconds,\n"
+           "                 --forever at a time)\n"
            "  --loops K      the whole table K times, rounded up to whole blocks\n"
            "  --seconds S    about S seconds of scans\n"
            "  --forever      until Ctrl-C or SIGTERM\n"
