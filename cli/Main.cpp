@@ -3,6 +3,11 @@
 #include "cli/DryRun.h"
 #include "cli/FdWriter.h"
 #include "cli/Options.h"
+#include "cli/PlotOptions.h"
+#include "cli/Warnings.h"
+#ifdef PELLORIN_PLOT
+#include "cli/PlotCommand.h"
+#endif
 #include "cli/PlayCommand.h"
 #include "cli/StopSignal.h"
 #include "waveform/LoadError.h"
@@ -32,8 +37,10 @@ char LocaleDecimalSeparator() {
 
 int Run(int argc, char** argv) {
     const std::string program = "pellorin-play";
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const cli::ParseResult parsed = cli::ParseArguments(args);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    const cli::PlotArguments plot = cli::TakePlotArguments(args);
+    const cli::ParseResult parsed =
+        plot.error.empty() ? cli::ParseArguments(args) : cli::ParseResult{{}, plot.error};
     if (!parsed.options) {
         cli::WriteAll(STDERR_FILENO, program + ": " + parsed.error + "\nTry '" + program +
                                          " --help' for more information.\n");
@@ -41,7 +48,7 @@ int Run(int argc, char** argv) {
     }
     const cli::Options& options = *parsed.options;
     if (options.help) {
-        cli::WriteAll(STDOUT_FILENO, cli::UsageText(program));
+        cli::WriteAll(STDOUT_FILENO, cli::UsageText(program) + cli::PlotUsageText());
         return 0;
     }
     if (options.version) {
@@ -62,6 +69,15 @@ int Run(int argc, char** argv) {
     const double loadSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    if (plot.plot) {
+#ifdef PELLORIN_PLOT
+        return cli::RunPlot(options, loaded, *plot.plot);
+#else
+        cli::WriteAll(STDERR_FILENO, program + ": --plot needs the Qt build of pellorin-play\n");
+        return 2;
+#endif
+    }
+    if (!options.quiet) cli::PrintTableWarnings(options, loaded);
     if (options.dryRun) return cli::RunDryRun(options, loaded, loadSeconds);
     return cli::RunPlay(options, loaded, LocaleDecimalSeparator());
 }

@@ -129,7 +129,7 @@ void DrawVoltGrid(QPainter& painter, const VoltAxis& axis, const waveform::Previ
                   const QRect& area) {
     const QFontMetrics fm = painter.fontMetrics();
     const QRect& r = axis.traces;
-    const int rows = std::max(1, r.height() / (fm.height() + 2));
+    const int rows = std::max(1, r.height() / (fm.height() * 5 / 2));
     const double step = NiceStep((axis.top - axis.bottom) / rows);
     for (double v = std::ceil(axis.bottom / step) * step; v <= axis.top + 1e-9; v += step) {
         const int y = static_cast<int>(std::lround(axis.y(v)));

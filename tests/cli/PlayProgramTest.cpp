@@ -69,6 +69,21 @@ std::string MakeTable(std::size_t rows, std::size_t columns, bool header) {
     return text;
 }
 
+// What the program says without the warnings it prints before converting
+// (tests/plot checks those): these tests are about the Play.
+std::string Unwarned(const std::string& err) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        std::size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        const std::string_view line(err.data() + start, end - start);
+        if (line.find(": warning: ") == std::string_view::npos) kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 class PlayProgram : public testing::Test {
 protected:
     std::string capturePath() const { return (dir_.path() / "capture.tsv").string(); }
@@ -77,7 +92,9 @@ protected:
     }
     ChildResult run(const std::vector<std::string>& args,
                     const std::vector<std::string>& env = {"TALVEX_SIM_SPEED=0"}) const {
-        return clitest::Run(args, env, dir_.path());
+        ChildResult result = clitest::Run(args, env, dir_.path());
+        result.err = Unwarned(result.err);
+        return result;
     }
     // The hex lines of --dry-run --codes --quiet, as scans.
     std::vector<Scan> dryRunScans(const std::string& file,
@@ -388,7 +405,7 @@ TEST_F(PlayProgram, SigintOrSigtermEndTheStreamAfterTheCurrentBlock) {
         const ChildResult result = StopWith(c.signal, child);
         EXPECT_EQ(result.termSignal, 0);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-        const auto lines = Lines(result.err);
+        const auto lines = Lines(Unwarned(result.err));
         ASSERT_EQ(lines.size(), 1u) << result.err;
         EXPECT_EQ(lines[0].rfind("played ", 0), 0u) << lines[0];
         const std::string stopped =

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <grp.h>
 #include <sstream>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,21 @@ int WaitFor(pid_t pid) {
     while (waitpid(pid, &status, 0) < 0) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The warnings printed before converting are checked with the plot's tests;
+// these tests compare what the load and the conversion say.
+std::string WithoutWarnings(const std::string& err) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        std::size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        if (err.substr(start, end - start).find(": warning: ") == std::string::npos)
+            kept.append(err, start, end - start);
+        start = end;
+    }
+    return kept;
 }
 
 } // namespace
@@ -66,38 +82,21 @@ std::optional<PlayRun> RunPlay(const std::vector<std::string>& args, const std::
     if (pid < 0) return PlayRun{};
     const int code = WaitFor(pid);
     if (asNobody && code == kCannotDrop) return std::nullopt;
-    return PlayRun{code, ReadAll(outPath), ReadAll(errPath)};
+    return PlayRun{code, ReadAll(outPath), WithoutWarnings(ReadAll(errPath))};
 }
 
 std::optional<std::string> RunAsNobody(const std::function<std::string()>& work) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (!DropPrivileges()) _exit(kCannotDrop);
-        const std::string answer = work();
-        std::size_t done = 0;
-        while (done < answer.size()) {
-            const ssize_t n = write(fds[1], answer.data() + done, answer.size() - done);
-            if (n <= 0) _exit(1);
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string answer;
-    char chunk[4096];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        answer.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    if (pid < 0) return "fork failed";
-    const int code = WaitFor(pid);
-    if (code == kCannotDrop) return std::nullopt;
-    if (code != 0) return "the child ended with " + std::to_string(code);
+    // The raw calls change the calling thread only; leaving fsuid 0 drops the
+    // file capabilities of that thread, and coming back restores them.
+    const auto setFsUid = [](uid_t id) { return static_cast<uid_t>(syscall(SYS_setfsuid, id)); };
+    const auto setFsGid = [](gid_t id) { return static_cast<gid_t>(syscall(SYS_setfsgid, id)); };
+    const gid_t oldGid = setFsGid(kNobody);
+    const uid_t oldUid = setFsUid(kNobody);
+    const bool changed = setFsUid(kNobody) == kNobody && setFsGid(kNobody) == kNobody;
+    std::optional<std::string> answer;
+    if (changed) answer = work();
+    setFsUid(oldUid);
+    setFsGid(oldGid);
     return answer;
 }
 

@@ -1,0 +1,64 @@
+#include "cli/PlotCommand.h"
+
+#include "cli/DryRun.h"
+#include "cli/FdWriter.h"
+#include "cli/Warnings.h"
+#include "ui/PlotImage.h"
+#include "waveform/BoardRange.h"
+#include "waveform/Preview.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+// Qt's notes about the session (no runtime directory, no display) are no
+// business of a command that writes a picture; its errors still show.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        WriteAll(STDERR_FILENO, "pellorin-play: " + message.toLocal8Bit().toStdString() + "\n");
+}
+} // namespace
+
+int RunPlot(const Options& options, const waveform::LoadedTable& loaded,
+            const PlotRequest& request) {
+    // No display needed: without a platform chosen, draw offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQtNotes);
+    int argc = 1;
+    char name[] = "pellorin-play";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    if (!options.quiet) {
+        std::fflush(stdout);
+        WriteAll(STDOUT_FILENO, loaded.summary + "\n");
+    }
+    waveform::ConversionSettings settings;
+    settings.channels = options.channels;
+    settings.boardRange = options.range;
+    settings.columnRanges = FreshColumnRanges(*loaded.table, options.range);
+    const waveform::Preview preview = waveform::MakePreview(loaded.table, std::move(settings));
+    if (!options.quiet) PrintWarnings(options.file, preview.warnings);
+
+    const std::string_view range = waveform::kRangeNames[static_cast<std::size_t>(options.range)];
+    const QString title =
+        QString::fromLocal8Bit(loaded.summary) +
+        QStringLiteral(" \u2014 %1 on %2 at %3 Hz")
+            .arg(options.channels == 1 ? QStringLiteral("1 channel")
+                                       : QStringLiteral("%1 channels").arg(options.channels))
+            .arg(QString::fromUtf8(range.data(), static_cast<qsizetype>(range.size())))
+            .arg(options.rate);
+    const QImage image =
+        RenderPlot(preview, QSize(request.width, request.height), options.rate, title);
+    if (!image.save(QString::fromLocal8Bit(request.file), "PNG")) {
+        WriteAll(STDERR_FILENO, request.file + ": cannot write the picture\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace cli

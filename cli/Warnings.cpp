@@ -1,0 +1,38 @@
+#include "cli/Warnings.h"
+
+#include "cli/DryRun.h"
+#include "cli/FdWriter.h"
+#include "waveform/Preview.h"
+#include "waveform/TableWarnings.h"
+
+#include <unistd.h>
+
+namespace cli {
+
+void PrintWarnings(const std::string& file, const std::vector<std::string>& warnings) {
+    const std::size_t slash = file.find_last_of('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    std::string text;
+    for (const std::string& w : warnings)
+        text += name + ": warning: " + w + "\n";
+    if (!text.empty()) WriteAll(STDERR_FILENO, text);
+}
+
+void PrintTableWarnings(const Options& options, const waveform::LoadedTable& loaded) {
+    waveform::ConversionSettings settings;
+    settings.channels = options.channels;
+    settings.boardRange = options.range;
+    settings.columnRanges = FreshColumnRanges(*loaded.table, options.range);
+    std::vector<std::string> warnings;
+    try {
+        const waveform::ScanBuffer buffer = waveform::BuildScanBuffer(
+            *loaded.table, settings.channels, settings.columnRanges, settings.boardRange);
+        warnings = waveform::TableWarnings(*loaded.table, settings, &buffer, nullptr);
+    } catch (const waveform::ConversionError&) {
+        // The conversion's own error names the cell; saying it twice helps nobody.
+        warnings = waveform::TableWarnings(*loaded.table, settings, nullptr, nullptr);
+    }
+    PrintWarnings(options.file, warnings);
+}
+
+} // namespace cli
