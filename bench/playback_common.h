@@ -1,10 +1,12 @@
 #pragma once
-// Shared by the playback benchmarks: a quiet view and a 16-channel test table.
-#include "board/Playback.h"
+// Shared by the playback benchmarks: quiet events and a 16-channel test table.
+#include "board/Player.h"
 #include "waveform/FileText.h"
 #include "waveform/Table.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -13,34 +15,37 @@
 
 namespace playbench {
 
-// A view that shows nothing; processEvents runs the given step.
-class QuietView : public board::PlaybackView {
+// Events that show nothing; every block runs the given step (on the player's thread).
+class QuietEvents : public board::PlayerEvents {
 public:
-    bool repeat = true;
-    double hz = 0;
-    std::function<void()> onProcessEvents;
-    std::function<void()> onStatus; // after the status line changes
+    std::function<void()> onStarted;
+    std::function<void(const board::BlockReport&)> onBlock;
 
-    bool repeatChecked() override { return repeat; }
-    void clearRepeat() override { repeat = false; }
-    bool showRawDataChecked() override { return false; }
-    void processEvents() override {
-        if (onProcessEvents) onProcessEvents();
+    void converting(std::uint64_t) override {}
+    void started(std::uint64_t, const board::PlayStarted&) override {
+        if (onStarted) onStarted();
     }
-    void setStatus(const std::string& text) override {
-        status = text;
-        if (onStatus) onStatus();
+    void blockPlayed(std::uint64_t, const board::BlockReport& block) override {
+        if (onBlock) onBlock(block);
     }
-    void clearRawData() override {}
-    void showRawData(const waveform::HexLines&) override {}
-    void setCaption(const std::string& text) override { caption = text; }
-    void showWarning(const std::string& title, const std::string&) override { warning = title; }
-    char decimalSeparator() override { return '.'; }
-    double& sampleHz() override { return hz; }
+    void finished(std::uint64_t, const board::PlayResult& r) override {
+        const std::lock_guard lock(mutex_);
+        result = r;
+        done_ = true;
+        ended_.notify_all();
+    }
+    board::PlayResult wait() {
+        std::unique_lock lock(mutex_);
+        ended_.wait(lock, [this] { return done_; });
+        return result;
+    }
 
-    std::string status;
-    std::string caption;
-    std::string warning;
+    board::PlayResult result;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
 };
 
 // rows x 16 columns of sines, one period per 256 rows, shifted per column; ±10 V.
@@ -60,9 +65,8 @@ inline std::shared_ptr<const waveform::Table> SineTable(std::size_t rows) {
         std::make_shared<const waveform::FileText>(waveform::CutLines(std::move(text)))));
 }
 
-inline board::PlaySettings SineSettings(std::size_t rows, int hz) {
-    board::PlaySettings settings;
-    settings.trackBarPosition = hz;
+inline board::PlayRequest SineRequest(std::size_t rows) {
+    board::PlayRequest settings;
     settings.boardRange = 3;
     settings.channels = 16;
     settings.columnRanges.assign(16, 3);

@@ -1,9 +1,8 @@
-// Per-block cost of Play's own work, outside DACOutputProcess and the pending
-// events. A timing shim in front of the board library's DACOutputProcess
-// stamps each call; the view stamps processEvents. Play's own work for block
-// k is the time from the end of its DACOutputProcess to the start of
-// processEvents, plus the time from the end of processEvents to the next
-// DACOutputProcess. The board runs at speed 0 (no waiting).
+// Per-block cost of the player's own work, outside DACOutputProcess. A timing
+// shim in front of the board library's DACOutputProcess stamps each call; the
+// player's own work for block k is the time from the end of its
+// DACOutputProcess to the start of the next (the block event included). The
+// board runs at speed 0 (no waiting).
 #include "playback_common.h"
 
 #include "board/TALVEX.h"
@@ -23,9 +22,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Stamps {
-    std::vector<Clock::time_point> dacStart, dacEnd, eventsStart, eventsEnd;
+    std::vector<Clock::time_point> dacStart, dacEnd;
     void reserve(std::size_t n) {
-        for (auto* v : {&dacStart, &dacEnd, &eventsStart, &eventsEnd}) {
+        for (auto* v : {&dacStart, &dacEnd}) {
             v->clear();
             v->reserve(n);
         }
@@ -80,29 +79,29 @@ int main(int argc, char** argv) {
     boardsim::SetSpeed(0);
     boardsim::SetLogSamples(false);
 
-    const auto settings = playbench::SineSettings(8192, 8192);
-    std::vector<double> own, dac, events;
+    const auto settings = playbench::SineRequest(8192);
+    std::vector<double> own, dac;
     double playLoopUs = 0, rawLoopUs = 0;
     for (int run = 0; run < kRuns; ++run) {
         boardsim::ClearCallLog();
         g_stamps.reserve(blocksPerRun + 1);
-        playbench::QuietView view;
-        std::size_t blocks = 0;
-        Clock::time_point loopStart, loopEnd;
-        view.onStatus = [&] { (view.status.empty() ? loopEnd : loopStart) = Clock::now(); };
-        view.onProcessEvents = [&] {
-            g_stamps.eventsStart.push_back(Clock::now());
-            if (++blocks == blocksPerRun) view.repeat = false;
-            g_stamps.eventsEnd.push_back(Clock::now());
-        };
-        board::Play(view, settings);
-        playLoopUs += Micros(loopEnd - loopStart);
+        playbench::QuietEvents events;
+        {
+            board::Player player(events);
+            player.setRate(8192);
+            player.setRepeat(true);
+            std::size_t blocks = 0;
+            events.onBlock = [&](const board::BlockReport&) {
+                if (++blocks == blocksPerRun) player.setRepeat(false);
+            };
+            player.play(settings);
+            events.wait();
+        }
         const auto& s = g_stamps;
+        playLoopUs += Micros(s.dacEnd.back() - s.dacStart.front());
         for (std::size_t k = 0; k + 1 < s.dacStart.size(); ++k) {
-            own.push_back(Micros(s.eventsStart[k] - s.dacEnd[k]) +
-                          Micros(s.dacStart[k + 1] - s.eventsEnd[k]));
+            own.push_back(Micros(s.dacStart[k + 1] - s.dacEnd[k]));
             dac.push_back(Micros(s.dacEnd[k] - s.dacStart[k]));
-            events.push_back(Micros(s.eventsEnd[k] - s.eventsStart[k]));
         }
 
         // The baseline: the same blocks sent by a bare loop, through the same shim.
@@ -125,11 +124,10 @@ int main(int argc, char** argv) {
     std::printf(
         "playback_overhead: %d runs x %zu blocks of 20 scans x 16 channels, board speed 0\n", kRuns,
         blocksPerRun);
-    std::printf("  Play's own work per block:   median %.3f us, p99 %.3f us (target <= 20 us)\n",
+    std::printf("  player's own work per block: median %.3f us, p99 %.3f us (target <= 20 us)\n",
                 Median(own), Percentile(own, 0.99));
     std::printf("  DACOutputProcess per block:  median %.3f us\n", Median(dac));
-    std::printf("  processEvents per block:     median %.3f us (empty view)\n", Median(events));
-    std::printf("  whole loop per block:        Play %.3f us, bare loop %.3f us, ratio %.3f\n",
+    std::printf("  whole loop per block:        player %.3f us, bare loop %.3f us, ratio %.3f\n",
                 perBlockPlay, perBlockRaw, perBlockPlay / perBlockRaw);
     std::printf("  own work / DACOutputProcess: %.3f\n", Median(own) / Median(dac));
     return 0;

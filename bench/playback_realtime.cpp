@@ -1,5 +1,5 @@
 // 8192 Hz x 16 channels against the simulated board in real time, with the
-// 256-scan buffer: does Play keep the board fed? Prints the board's underruns
+// 256-scan buffer: does the player keep the board fed? Prints the board's underruns
 // and longest gap, and the CPU time the process used.
 #include "playback_common.h"
 
@@ -26,27 +26,34 @@ int main(int argc, char** argv) {
     boardsim::Reset();
     boardsim::SetSpeed(1);
     boardsim::SetLogSamples(false);
-    const auto settings = playbench::SineSettings(kHz, kHz);
+    const auto settings = playbench::SineRequest(kHz);
 
-    const std::uint32_t depthStatus =
-        GenericVendorWrite(0, board::kVendorRequest, 255, 1, 0, nullptr);
-    playbench::QuietView view;
-    std::chrono::steady_clock::time_point started;
-    std::uint64_t blocks = 0;
-    view.onStatus = [&] { started = std::chrono::steady_clock::now(); };
-    view.onProcessEvents = [&] {
-        // Keeps the call log from filling up over a long run.
-        if (++blocks % 10000 == 0) boardsim::ClearCallLog();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-        if (elapsed.count() >= runSeconds) view.repeat = false;
-    };
-
+    playbench::QuietEvents events;
     rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
-    const auto wallStart = std::chrono::steady_clock::now();
-    const auto result = board::Play(view, settings);
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
-    getrusage(RUSAGE_SELF, &after);
+    std::chrono::duration<double> wall{};
+    std::uint32_t depthStatus = 0;
+    board::PlayResult result;
+    {
+        board::Player player(events);
+        depthStatus = player.vendorWrite(255, 1).get();
+        player.setRate(kHz);
+        player.setRepeat(true);
+        std::uint64_t blocks = 0;
+        std::chrono::steady_clock::time_point started;
+        events.onStarted = [&] { started = std::chrono::steady_clock::now(); };
+        events.onBlock = [&](const board::BlockReport&) {
+            // Keeps the call log from filling up over a long run.
+            if (++blocks % 10000 == 0) boardsim::ClearCallLog();
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+            if (elapsed.count() >= runSeconds) player.setRepeat(false);
+        };
+        getrusage(RUSAGE_SELF, &before);
+        const auto wallStart = std::chrono::steady_clock::now();
+        player.play(settings);
+        result = events.wait();
+        wall = std::chrono::steady_clock::now() - wallStart;
+        getrusage(RUSAGE_SELF, &after);
+    }
 
     const auto counters = boardsim::GetCounters();
     const auto state = boardsim::GetState();
@@ -55,7 +62,7 @@ int main(int argc, char** argv) {
     std::printf("playback_realtime: %d Hz x 16 channels, %.0f s requested, board buffer %u scans"
                 " (request 199 index 1 value 255: status %u)\n",
                 kHz, runSeconds, state.bufferScans, depthStatus);
-    std::printf("  Play: %llu blocks, outcome %s, wall %.3f s\n",
+    std::printf("  player: %llu blocks, outcome %s, wall %.3f s\n",
                 static_cast<unsigned long long>(result.blocks),
                 result.outcome == board::PlayOutcome::Played ? "played" : "FAILED", wall.count());
     std::printf("  board: %llu scans played (%.1f s of output), %llu blocks, %llu underruns,"

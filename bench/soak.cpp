@@ -183,6 +183,9 @@ public:
         while (!ended_) {
             QTest::mouseClick(form_.cbForever, Qt::LeftButton);
             ++plays_;
+            // The player streams on its own thread; the window handles its events meanwhile.
+            while (form_.playing())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             if (form_.cbForever->isChecked()) {
                 std::fprintf(stderr, "soak: the Play ended with the box still checked\n");
                 failed_ = true;

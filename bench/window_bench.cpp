@@ -113,6 +113,9 @@ int main(int argc, char* argv[]) {
     const Clock::time_point playClick = Clock::now();
     QTest::mouseClick(form.PlayButton, Qt::LeftButton);
     const Clock::time_point playReturned = Clock::now();
+    // The player streams on its own thread; the window hears of its end.
+    while (form.playing())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!g_firstBlock || boardsim::GetCounters().blocks != 1) {
         std::fprintf(stderr, "window-bench: Play sent %llu blocks, expected 1\n",
                      static_cast<unsigned long long>(boardsim::GetCounters().blocks));

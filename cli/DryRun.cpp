@@ -1,10 +1,10 @@
 #include "cli/DryRun.h"
 
-#include "board/Playback.h"
+#include "board/PlayerEvents.h"
 #include "cli/FdWriter.h"
 #include "cli/ProcessStats.h"
+#include "waveform/ConversionMessage.h"
 #include "waveform/HexLines.h"
-#include "waveform/LoadError.h"
 #include "waveform/ScanBuffer.h"
 
 #include <chrono>
@@ -68,7 +68,7 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
         buffer = waveform::BuildScanBuffer(*loaded.table, options.channels, ranges, options.range,
                                            board::kBlockScans - 1);
     } catch (const waveform::ConversionError& e) {
-        WriteAll(STDERR_FILENO, std::string(e.what()) + "\n");
+        WriteAll(STDERR_FILENO, waveform::ConversionCompilerLine(e, TableName(options)) + "\n");
         return 1;
     }
     const double buildSeconds = SecondsSince(start);

@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
-#include "board/Playback.h"
+#include "board/BoardLimits.h"
+#include "board/PlayerEvents.h"
 #include "waveform/BoardRange.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace cli {
 namespace {
 
 constexpr double kMaxSeconds = 1e9;
+static_assert(waveform::kRangeCount == board::kRangeCount, "a name for every board range");
 
 template <class T> std::optional<T> WholeNumber(std::string_view text) {
     T value{};
@@ -28,6 +30,15 @@ std::optional<double> Seconds(std::string_view text) {
     if (ec != std::errc() || ptr != end || text.empty() || !std::isfinite(value)) {
         return std::nullopt;
     }
+    return value;
+}
+
+std::optional<double> Volts(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -64,7 +75,7 @@ private:
         }
         if (flag(name, inlineValue)) return;
         if (name == "--channels" || name == "--range" || name == "--rate" || name == "--loops" ||
-            name == "--seconds") {
+            name == "--seconds" || name == "--idle") {
             const auto value = inlineValue ? inlineValue : takeValue(name);
             if (value) valued(name, *value);
             return;
@@ -96,8 +107,9 @@ private:
     void valued(std::string_view name, std::string_view value) {
         if (name == "--channels") {
             const auto n = WholeNumber<std::size_t>(value);
-            if (!n || *n < 1 || *n > kMaxChannels) {
-                error_ = "--channels must be a whole number from 1 to 16, not " + Quoted(value);
+            if (!n || *n < 1 || *n > static_cast<std::size_t>(board::kChannels)) {
+                error_ = "--channels must be a whole number from 1 to " +
+                         std::to_string(board::kChannels) + ", not " + Quoted(value);
                 return;
             }
             options_.channels = *n;
@@ -109,11 +121,24 @@ private:
                 return;
             }
             options_.range = *range;
+        } else if (name == "--idle") {
+            if (value == "hold") {
+                options_.idleVolts.reset();
+                return;
+            }
+            const auto volts = Volts(value);
+            if (!volts) {
+                error_ = "--idle takes 'hold' or a level in volts such as 0 or -2.5, not " +
+                         Quoted(value);
+                return;
+            }
+            options_.idleVolts = *volts;
         } else if (name == "--rate") {
             const auto hz = WholeNumber<int>(value);
-            if (!hz || *hz < kMinRate || *hz > kMaxRate) {
-                error_ =
-                    "--rate must be a whole number of hertz from 256 to 8192, not " + Quoted(value);
+            if (!hz || *hz < board::kMinRateHz || *hz > board::kMaxRateHz) {
+                error_ = "--rate must be a whole number of hertz from " +
+                         std::to_string(board::kMinRateHz) + " to " +
+                         std::to_string(board::kMaxRateHz) + ", not " + Quoted(value);
                 return;
             }
             options_.rate = *hz;
@@ -182,6 +207,10 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
     return Parser(args).run();
 }
 
+std::string TableName(const Options& options) {
+    return options.file == "-" ? "stdin" : options.file;
+}
+
 std::string UsageText(std::string_view program) {
     const std::string p(program);
     return "Usage: " + p +
@@ -194,9 +223,11 @@ std::string UsageText(std::string_view program) {
            "  --rate HZ      scans per second, 256 to 8192 (default 1000)\n"
            "  --once         one block of 20 scans (default; one of --once, --loops, --seconds,\n"
            "                 --forever at a time)\n"
-           "  --loops K      the whole table K times, rounded up to whole blocks\n"
-           "  --seconds S    about S seconds of scans\n"
+           "  --loops K      exactly K passes over the table (K x R scans)\n"
+           "  --seconds S    exactly round(S x rate) scans\n"
            "  --forever      until Ctrl-C or SIGTERM\n"
+           "  --idle hold|V  when the stream ends: hold the last scan, or send one block\n"
+           "                 of V volts on every channel (default hold)\n"
            "  --dry-run      load and convert only; print the summary, send nothing\n"
            "                 (default: play to the board)\n"
            "  --codes        print the codes of each row as hex (the raw data view)\n"
@@ -209,27 +240,24 @@ std::string UsageText(std::string_view program) {
            "2 bad arguments, 130/143 ended by SIGINT/SIGTERM.\n";
 }
 
-std::uint64_t BlocksToPlay(const Options& options, std::size_t rows) {
+std::uint64_t ScansToPlay(const Options& options, std::size_t rows) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t block = board::kBlockScans;
     switch (options.mode) {
     case PlayMode::Once:
-        return 1;
+        return board::kBlockScans;
     case PlayMode::Forever:
         return 0;
     case PlayMode::Loops: {
-        const std::uint64_t r = rows;
-        if (r != 0 && options.loops > (kMax - block) / r) return kMax / block;
-        const std::uint64_t scans = options.loops * r;
-        return std::max<std::uint64_t>(1, (scans + block - 1) / block);
+        const std::uint64_t r = std::max<std::uint64_t>(1, rows);
+        if (options.loops > kMax / r) return kMax;
+        return std::max<std::uint64_t>(1, options.loops * r);
     }
     case PlayMode::Seconds: {
-        // The small margin keeps 0.1 s at 1000 Hz at 5 blocks despite rounding.
-        const double blocks = std::ceil(options.seconds * options.rate / double(block) - 1e-9);
-        return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(blocks));
+        const double scans = std::round(options.seconds * options.rate);
+        return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(scans));
     }
     }
-    return 1;
+    return board::kBlockScans;
 }
 
 } // namespace cli

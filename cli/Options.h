@@ -10,10 +10,6 @@
 
 namespace cli {
 
-inline constexpr int kMinRate = 256; // the window's track bar limits
-inline constexpr int kMaxRate = 8192;
-inline constexpr std::size_t kMaxChannels = 16;
-
 // How long the stream runs: one block, whole passes of the table, a time, or
 // until interrupted.
 enum class PlayMode { Once, Loops, Seconds, Forever };
@@ -32,6 +28,7 @@ struct Options {
     bool quiet = false;
     bool help = false;
     bool version = false;
+    std::optional<double> idleVolts; // --idle VOLTS; none: hold the last scan
 };
 
 struct ParseResult {
@@ -44,8 +41,12 @@ ParseResult ParseArguments(std::span<const std::string_view> args);
 
 std::string UsageText(std::string_view program);
 
-// Blocks of kBlockScans scans the mode asks for on a table of `rows` rows at
-// `rate` Hz; 0 means no limit (--forever). Never less than 1 otherwise.
-std::uint64_t BlocksToPlay(const Options& options, std::size_t rows);
+// The table's name in messages: FILE as given, or "stdin" when FILE is "-".
+std::string TableName(const Options& options);
+
+// Scans the mode asks for on a table of `rows` rows at `rate` Hz: one block
+// (--once), exactly K x R (--loops K), round(S x rate) (--seconds S), or 0 for
+// no limit (--forever). Never less than 1 otherwise.
+std::uint64_t ScansToPlay(const Options& options, std::size_t rows);
 
 } // namespace cli

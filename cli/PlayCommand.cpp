@@ -1,19 +1,26 @@
 #include "cli/PlayCommand.h"
 
-#include "board/Playback.h"
+#include "board/PlayTexts.h"
+#include "board/Player.h"
 #include "cli/DryRun.h"
 #include "cli/FdWriter.h"
 #include "cli/ProcessStats.h"
 #include "cli/StopSignal.h"
 #include "cli/TerminalView.h"
+#include "waveform/ConversionMessage.h"
 #include "waveform/LoadError.h"
+#include "waveform/ScanBuffer.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace cli {
 namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 void PrintPlayStats(double cpuSeconds, double wallSeconds) {
     char text[256];
@@ -23,44 +30,96 @@ void PrintPlayStats(double cpuSeconds, double wallSeconds) {
     WriteAll(STDERR_FILENO, text);
 }
 
+std::string DrainText(double seconds) {
+    char text[96];
+    std::snprintf(text, sizeof text, "; then %.3f s until the board had played its buffer",
+                  seconds);
+    return text;
+}
+
+// What the conversion threw, as the command line says it.
+std::string ConversionText(std::exception_ptr failure, const std::string& file) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const waveform::ConversionError& e) {
+        return waveform::ConversionCompilerLine(e, file);
+    } catch (const std::exception& e) {
+        return file + ": " + e.what();
+    } catch (...) {
+        return file + ": the table could not be converted";
+    }
+}
+
 } // namespace
 
 int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator) {
     if (!options.quiet) WriteAll(STDOUT_FILENO, loaded.summary + "\n");
 
+    const std::size_t rows = loaded.table->rowCount();
     TerminalSettings terminal;
-    terminal.rows = loaded.table->rowCount();
-    terminal.blockLimit = BlocksToPlay(options, terminal.rows);
-    terminal.rateHz = options.rate;
+    terminal.rows = rows;
+    terminal.scanLimit = ScansToPlay(options, rows);
     terminal.progress = isatty(STDERR_FILENO) == 1;
     terminal.quiet = options.quiet;
     terminal.codes = options.codes;
     terminal.decimalSeparator = decimalSeparator;
     TerminalView view(terminal);
 
-    board::PlaySettings settings;
-    settings.trackBarPosition = options.rate;
-    settings.boardRange = options.range;
-    settings.channels = options.channels;
-    settings.columnRanges = FreshColumnRanges(*loaded.table, options.range);
-    settings.table = loaded.table;
+    board::PlayRequest request;
+    request.boardRange = options.range;
+    request.channels = options.channels;
+    request.columnRanges = FreshColumnRanges(*loaded.table, options.range);
+    request.table = loaded.table;
+    // --once is the window's Play with the repeat box clear: one block of 20.
+    request.scanLimit = options.mode == PlayMode::Once ? 0 : terminal.scanLimit;
+    if (options.idleVolts)
+        request.endBlock.assign(board::kBlockScans * options.channels,
+                                waveform::VoltsToCode(*options.idleVolts, options.range));
 
     const double cpuStart = CpuSeconds();
-    board::PlayResult result;
-    try {
-        result = board::Play(view, settings);
-    } catch (const waveform::ConversionError& e) {
-        WriteAll(STDERR_FILENO, std::string(e.what()) + "\n");
-        return 1;
-    }
-    if (result.outcome == board::PlayOutcome::RangeFailed) return 1;
-    if (result.outcome == board::PlayOutcome::NoTable) {
-        WriteAll(STDERR_FILENO, options.file + ": holds no rows to play\n");
-        return 1;
+    const double rate = options.rate;
+    std::optional<board::PlayResult> result;
+    {
+        board::Player player(view);
+        player.setRate(rate);
+        player.setRepeat(options.mode != PlayMode::Once);
+        player.play(std::move(request));
+        while (!(result = view.waitFinished(kPollInterval))) {
+            if (StopSignal() != 0) player.setRepeat(false);
+            view.drawProgress(rate);
+        }
     }
 
+    switch (result->outcome) {
+    case board::PlayOutcome::NoTable:
+        view.error(TableName(options) + ": holds no rows to play");
+        return 1;
+    case board::PlayOutcome::RangeFailed: {
+        const board::Warning w = board::RangeWarning(result->status);
+        view.error(w.title + ": " + w.text);
+        return 1;
+    }
+    case board::PlayOutcome::ConversionFailed:
+        view.error(ConversionText(result->conversionFailure, TableName(options)));
+        return 1;
+    case board::PlayOutcome::Played:
+    case board::PlayOutcome::BlockFailed:
+        break;
+    }
+
+    const bool failed = result->outcome == board::PlayOutcome::BlockFailed ||
+                        result->acceptedScans != result->scans;
+    if (failed && result->status != 0) view.error(board::BlockCaption(result->status));
+    // The board still holds up to a buffer of accepted scans: wait until it has played them.
+    const std::uint64_t held = std::min<std::uint64_t>(
+        result->acceptedScans + (result->endBlockStatus == 0 && options.idleVolts
+                                     ? board::kBlockScans
+                                     : 0),
+        board::kDefaultBufferScans);
+    const double drainSeconds = static_cast<double>(held) / rate;
+    std::this_thread::sleep_for(std::chrono::duration<double>(drainSeconds));
+
     const int stop = StopSignal();
-    const bool failed = result.outcome != board::PlayOutcome::Played || view.failedBlocks() != 0;
     std::string suffix;
     if (failed)
         suffix = ", stopped by a board failure";
@@ -68,8 +127,14 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
         suffix = ", stopped by SIGINT";
     else if (stop == SIGTERM)
         suffix = ", stopped by SIGTERM";
-    view.finish(suffix);
-    if (options.stats) PrintPlayStats(CpuSeconds() - cpuStart, view.state().elapsedSeconds);
+    suffix += DrainText(drainSeconds);
+    if (failed && result->status != 0) {
+        const board::Warning w = board::BlockWarning(result->status);
+        view.error(w.title + ": " + w.text);
+    }
+    view.finish(rate, suffix);
+    if (options.stats)
+        PrintPlayStats(CpuSeconds() - cpuStart, view.state(rate).elapsedSeconds + drainSeconds);
     if (failed) return 1;
     return stop ? 128 + stop : 0;
 }

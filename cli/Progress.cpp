@@ -1,7 +1,5 @@
 #include "cli/Progress.h"
 
-#include "board/Playback.h"
-
 #include <cmath>
 #include <cstdio>
 
@@ -34,7 +32,7 @@ std::string FormatDuration(double seconds) {
 }
 
 std::string ProgressText(const StreamState& state) {
-    const std::uint64_t scans = state.blocks * board::kBlockScans;
+    const std::uint64_t scans = state.scans;
     const std::uint64_t rows = state.rows ? state.rows : 1;
     std::string text = "row " + std::to_string(scans % rows) + " of " + std::to_string(state.rows) +
                        ", " + Plural(scans / rows, "loop", "loops") + ", " +
@@ -46,7 +44,7 @@ std::string ProgressText(const StreamState& state) {
 }
 
 std::string FinalText(const StreamState& state) {
-    const std::uint64_t scans = state.blocks * board::kBlockScans;
+    const std::uint64_t scans = state.scans;
     const std::uint64_t rows = state.rows ? state.rows : 1;
     return "played " + Plural(scans, "scan", "scans") + " in " +
            Plural(state.blocks, "block", "blocks") + " = " + Plural(scans / rows, "loop", "loops") +

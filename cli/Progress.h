@@ -8,6 +8,7 @@ namespace cli {
 
 struct StreamState {
     std::uint64_t blocks = 0; // accepted or not, every block sent
+    std::uint64_t scans = 0;  // in those blocks (the last one may be short)
     std::size_t rows = 0;     // R
     double elapsedSeconds = 0;
     double remainingSeconds = -1; // < 0: no end planned

@@ -1,7 +1,8 @@
 #include "cli/TerminalView.h"
 
+#include "board/PlayTexts.h"
 #include "cli/FdWriter.h"
-#include "cli/StopSignal.h"
+#include "waveform/HexLines.h"
 
 #include <unistd.h>
 
@@ -13,82 +14,94 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 } // namespace
 
 TerminalView::TerminalView(const TerminalSettings& settings)
-    : settings_(settings), sampleHz_(settings.rateHz), start_(Clock::now()),
-      lastDraw_(start_ - kRedrawInterval) {}
+    : settings_(settings), lastDraw_(Clock::now() - kRedrawInterval) {}
 
-bool TerminalView::repeatChecked() {
-    if (!repeat_ || StopSignal() != 0) return false;
-    return settings_.blockLimit == 0 || blocks_ < settings_.blockLimit;
+void TerminalView::converting(std::uint64_t) {
+    showStatus(board::ParsingText());
 }
 
-void TerminalView::processEvents() {
-    drawProgress(false);
-}
-
-void TerminalView::setStatus(const std::string& text) {
-    status_ = text;
-    // The last status before the first block is "Playing …": the stream starts here.
-    if (blocks_ == 0) start_ = Clock::now();
-    drawProgress(true);
-}
-
-void TerminalView::showRawData(const waveform::HexLines& lines) {
-    FdWriter out(STDOUT_FILENO);
-    for (std::size_t row = 0; row < lines.size(); ++row) {
-        out.buffer() += lines.line(row);
-        out.buffer() += '\n';
-        out.maybeFlush();
+void TerminalView::started(std::uint64_t, const board::PlayStarted& start) {
+    if (settings_.codes) {
+        const waveform::HexLines lines(start.buffer);
+        FdWriter out(STDOUT_FILENO);
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            out.buffer() += lines.line(row);
+            out.buffer() += '\n';
+            out.maybeFlush();
+        }
     }
+    showStatus(board::PlayingText(start.rows, start.rateHz, settings_.decimalSeparator));
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    startTicks_.store(now);
+    endTicks_.store(now);
 }
 
-void TerminalView::setCaption(const std::string& text) {
-    error(text);
+void TerminalView::blockPlayed(std::uint64_t, const board::BlockReport& block) {
+    blocks_.fetch_add(1, std::memory_order_relaxed);
+    scans_.fetch_add(block.scans, std::memory_order_relaxed);
+    lastStatus_.store(block.status, std::memory_order_relaxed);
+    if (block.status == 0)
+        endTicks_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
-void TerminalView::showWarning(const std::string& title, const std::string& text) {
-    error(title + ": " + text);
+void TerminalView::finished(std::uint64_t, const board::PlayResult& result) {
+    const std::lock_guard lock(mutex_);
+    result_ = result;
+    done_.notify_all();
 }
 
-void TerminalView::blockPlayed(const board::BlockReport& report) {
-    ++blocks_;
-    lastStatus_ = report.status;
-    if (report.status != 0) ++failedBlocks_;
+std::optional<board::PlayResult> TerminalView::waitFinished(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    done_.wait_for(lock, wait, [this] { return result_.has_value(); });
+    return result_;
 }
 
-StreamState TerminalView::state() const {
+StreamState TerminalView::state(double rateHz) const {
     StreamState s;
-    s.blocks = blocks_;
+    s.blocks = blocks_.load();
+    s.scans = scans_.load();
     s.rows = settings_.rows;
-    s.elapsedSeconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    s.rateHz = sampleHz_;
-    s.lastStatus = lastStatus_;
-    if (settings_.blockLimit != 0) {
-        const std::uint64_t left =
-            settings_.blockLimit > blocks_ ? settings_.blockLimit - blocks_ : 0;
-        s.remainingSeconds = double(left * board::kBlockScans) / sampleHz_;
+    const Clock::rep start = startTicks_.load();
+    s.elapsedSeconds =
+        start == 0 ? 0
+                   : std::chrono::duration<double>(Clock::duration(endTicks_.load() - start)).count();
+    s.rateHz = rateHz;
+    s.lastStatus = lastStatus_.load();
+    if (settings_.scanLimit != 0) {
+        const std::uint64_t left = settings_.scanLimit > s.scans ? settings_.scanLimit - s.scans : 0;
+        s.remainingSeconds = double(left) / rateHz;
     }
     return s;
 }
 
-void TerminalView::finish(const std::string& suffix) {
-    if (settings_.quiet) return;
-    std::string line = settings_.progress && lineShown_ ? "\r\033[K" : "";
-    lineShown_ = false;
-    line += FinalText(state()) + suffix + "\n";
-    WriteAll(STDERR_FILENO, line);
+void TerminalView::drawProgress(double rateHz) {
+    if (!settings_.progress || settings_.quiet || startTicks_.load() == 0) return;
+    const std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    if (now - lastDraw_ < kRedrawInterval) return;
+    lastDraw_ = now;
+    WriteAll(STDERR_FILENO, "\r" + ProgressText(state(rateHz)) + "\033[K");
+    lineShown_ = true;
 }
 
-void TerminalView::drawProgress(bool force) {
+void TerminalView::showStatus(const std::string& text) {
     if (!settings_.progress || settings_.quiet) return;
-    const auto now = Clock::now();
-    if (!force && now - lastDraw_ < kRedrawInterval) return;
-    lastDraw_ = now;
-    const std::string text = blocks_ == 0 ? status_ : ProgressText(state());
+    const std::lock_guard lock(mutex_);
     WriteAll(STDERR_FILENO, "\r" + text + "\033[K");
     lineShown_ = true;
 }
 
+void TerminalView::finish(double rateHz, const std::string& suffix) {
+    if (settings_.quiet) return;
+    const std::lock_guard lock(mutex_);
+    std::string line = settings_.progress && lineShown_ ? "\r\033[K" : "";
+    lineShown_ = false;
+    line += FinalText(state(rateHz)) + suffix + "\n";
+    WriteAll(STDERR_FILENO, line);
+}
+
 void TerminalView::error(const std::string& line) {
+    const std::lock_guard lock(mutex_);
     std::string text = settings_.progress && lineShown_ ? "\r\033[K" : "";
     lineShown_ = false;
     WriteAll(STDERR_FILENO, text + line + "\n");

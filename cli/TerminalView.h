@@ -1,61 +1,62 @@
 #pragma once
-// The playback's view on a terminal: the repeat box answers by the play mode
-// and the stop signals, the status and warnings go to stderr, the raw data to
-// stdout.
-#include "board/Playback.h"
+// The player's events on a terminal. The player calls them on its thread;
+// what a block changes is kept in atomics, and the progress line is drawn by
+// the main thread, so the stream never waits for the terminal.
+#include "board/PlayerEvents.h"
 #include "cli/Progress.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace cli {
 
 struct TerminalSettings {
-    std::size_t rows = 0;         // R
-    std::uint64_t blockLimit = 1; // 0: until stopped
-    double rateHz = 1000;
-    bool progress = false; // redraw a progress line (stderr is a terminal)
-    bool quiet = false;    // errors only
-    bool codes = false;    // print the hex lines Play shows
+    std::size_t rows = 0;        // R
+    std::uint64_t scanLimit = 0; // 0: until stopped
+    bool progress = false;       // redraw a progress line (stderr is a terminal)
+    bool quiet = false;          // errors only
+    bool codes = false;          // print the hex lines Play shows
     char decimalSeparator = '.';
 };
 
-class TerminalView : public board::PlaybackView {
+class TerminalView : public board::PlayerEvents {
 public:
     explicit TerminalView(const TerminalSettings& settings);
 
-    bool repeatChecked() override;
-    void clearRepeat() override { repeat_ = false; }
-    bool showRawDataChecked() override { return settings_.codes; }
-    void processEvents() override;
-    void setStatus(const std::string& text) override;
-    void clearRawData() override {}
-    void showRawData(const waveform::HexLines& lines) override;
-    void setCaption(const std::string& text) override;
-    void showWarning(const std::string& title, const std::string& text) override;
-    char decimalSeparator() override { return settings_.decimalSeparator; }
-    double& sampleHz() override { return sampleHz_; }
-    void blockPlayed(const board::BlockReport& report) override;
+    void converting(std::uint64_t play) override;
+    void started(std::uint64_t play, const board::PlayStarted& start) override;
+    void blockPlayed(std::uint64_t play, const board::BlockReport& block) override;
+    void finished(std::uint64_t play, const board::PlayResult& result) override;
 
-    StreamState state() const;
-    std::uint64_t failedBlocks() const { return failedBlocks_; }
+    // Main thread: the result once the Play has ended, else nothing after `wait`.
+    std::optional<board::PlayResult> waitFinished(std::chrono::milliseconds wait);
+    // Main thread: redraws the progress line at most ten times a second.
+    void drawProgress(double rateHz);
+    // Main thread: prints a line on stderr, clearing the progress line first.
+    void error(const std::string& line);
+    StreamState state(double rateHz) const;
     // Ends the progress line and prints the final line (unless quiet).
-    void finish(const std::string& suffix);
+    void finish(double rateHz, const std::string& suffix);
 
 private:
     using Clock = std::chrono::steady_clock;
-    void drawProgress(bool force);
-    void error(const std::string& line);
+    void showStatus(const std::string& text);
 
-    TerminalSettings settings_;
-    double sampleHz_;
-    bool repeat_ = true;
-    std::uint64_t blocks_ = 0;
-    std::uint64_t failedBlocks_ = 0;
-    std::uint32_t lastStatus_ = 0;
-    std::string status_;
-    Clock::time_point start_;
+    const TerminalSettings settings_;
+    std::atomic<std::uint64_t> blocks_{0};
+    std::atomic<std::uint64_t> scans_{0};
+    std::atomic<std::uint32_t> lastStatus_{0};
+    std::atomic<Clock::rep> startTicks_{0}; // when the first block went out
+    std::atomic<Clock::rep> endTicks_{0};   // when the last block was accepted
+
+    std::mutex mutex_; // guards the terminal line and the result
+    std::condition_variable done_;
+    std::optional<board::PlayResult> result_;
     Clock::time_point lastDraw_;
     bool lineShown_ = false;
 };

@@ -1,14 +1,17 @@
 #include "ui/FormPlayback.h"
 
+#include "board/PlayTexts.h"
 #include "ui/ErrorBox.h"
 #include "ui/LineSource.h"
 #include "ui/LineView.h"
 #include "ui/MainUnit.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMetaObject>
+
+#include <utility>
 
 namespace {
 
@@ -16,48 +19,89 @@ QString FromLocal(const std::string& text) {
     return QString::fromLocal8Bit(text);
 }
 
-} // namespace
-
-bool TFormPlayback::repeatChecked() {
-    return form_.cbForever->isChecked();
-}
-
-void TFormPlayback::clearRepeat() {
-    form_.cbForever->setChecked(false);
-}
-
-bool TFormPlayback::showRawDataChecked() {
-    return form_.cbDisplayBuffer->isChecked();
-}
-
-void TFormPlayback::processEvents() {
-    QCoreApplication::processEvents();
-}
-
-void TFormPlayback::setStatus(const std::string& text) {
-    form_.PlayReportLabel->setText(FromLocal(text));
-    form_.PlayReportLabel->repaint();
-}
-
-void TFormPlayback::clearRawData() {
-    form_.CountDataMemo->clear();
-}
-
-void TFormPlayback::showRawData(const waveform::HexLines& lines) {
-    form_.CountDataMemo->setLines(std::make_shared<THexLines>(lines));
-}
-
-void TFormPlayback::setCaption(const std::string& text) {
-    form_.setWindowTitle(FromLocal(text));
-}
-
-void TFormPlayback::showWarning(const std::string& title, const std::string& text) {
-    ShowWarningBox(FromLocal(title), FromLocal(text));
-}
-
-char TFormPlayback::decimalSeparator() {
+char DecimalSeparator() {
     const QString point = QLocale::system().decimalPoint();
     // A separator outside ASCII cannot travel as one byte; the point stands in.
     return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode())
                                                          : '.';
+}
+
+} // namespace
+
+template <class F> void TFormPlayback::post(F&& call) {
+    // Queued to the window's thread; dropped if the window is gone by then.
+    QMetaObject::invokeMethod(&form_, std::forward<F>(call), Qt::QueuedConnection);
+}
+
+void TFormPlayback::remember(std::uint64_t play, const QString& path) {
+    paths_[play] = path;
+}
+
+QString TFormPlayback::takePath(std::uint64_t play) {
+    const auto found = paths_.find(play);
+    if (found == paths_.end()) return {};
+    QString path = std::move(found->second);
+    paths_.erase(found);
+    return path;
+}
+
+void TFormPlayback::setStatus(const QString& text) {
+    form_.PlayReportLabel->setText(text);
+    form_.PlayReportLabel->repaint();
+}
+
+void TFormPlayback::converting(std::uint64_t) {
+    post([this] {
+        form_.CountDataMemo->clear();
+        setStatus(FromLocal(board::ParsingText()));
+    });
+}
+
+void TFormPlayback::started(std::uint64_t, const board::PlayStarted& start) {
+    post([this, start] {
+        form_.playStarted(start.table);
+        if (form_.cbDisplayBuffer->isChecked())
+            form_.CountDataMemo->setLines(
+                std::make_shared<THexLines>(waveform::HexLines(start.buffer)));
+        setStatus(FromLocal(board::PlayingText(start.rows, start.rateHz, DecimalSeparator())));
+    });
+}
+
+void TFormPlayback::blockPlayed(std::uint64_t, const board::BlockReport& block) {
+    // Between two blocks: only a refused block is worth a call to the window.
+    if (block.status == 0) return;
+    const std::uint32_t status = block.status;
+    post([this, status] {
+        form_.setWindowTitle(FromLocal(board::BlockCaption(status)));
+        form_.cbForever->setChecked(false);
+    });
+}
+
+void TFormPlayback::finished(std::uint64_t play, const board::PlayResult& result) {
+    post([this, result, play] {
+        const QString path = takePath(play);
+        switch (result.outcome) {
+        case board::PlayOutcome::NoTable:
+            break;
+        case board::PlayOutcome::RangeFailed: {
+            const board::Warning w = board::RangeWarning(result.status);
+            ShowWarningBox(FromLocal(w.title), FromLocal(w.text));
+            break;
+        }
+        case board::PlayOutcome::ConversionFailed:
+            // Nothing is being parsed any more, so "Parsing file…" must not stay.
+            setStatus(QString());
+            ShowErrorBox(&form_, CurrentErrorText(result.conversionFailure, path));
+            break;
+        case board::PlayOutcome::Played:
+        case board::PlayOutcome::BlockFailed:
+            setStatus(QString());
+            if (result.status != 0) {
+                const board::Warning w = board::BlockWarning(result.status);
+                ShowWarningBox(FromLocal(w.title), FromLocal(w.text));
+            }
+            break;
+        }
+        form_.playEnded();
+    });
 }

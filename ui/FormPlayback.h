@@ -1,27 +1,34 @@
 #pragma once
-// The window's side of a Play: its repeat box, status line, raw-data view,
-// caption, warning boxes and rate variable.
-#include "board/Playback.h"
+// The window's side of the player: its events travel to the window's thread
+// as queued calls, and there change the status line, raw-data view, caption,
+// repeat box and message boxes in the order they happened.
+#include "board/PlayerEvents.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
 
 class TMainForm;
 
-class TFormPlayback : public board::PlaybackView {
+class TFormPlayback : public board::PlayerEvents {
 public:
-    TFormPlayback(TMainForm& form, double& sampleHz) : form_(form), sampleHz_(sampleHz) {}
+    explicit TFormPlayback(TMainForm& form) : form_(form) {}
 
-    bool repeatChecked() override;
-    void clearRepeat() override;
-    bool showRawDataChecked() override;
-    void processEvents() override;
-    void setStatus(const std::string& text) override;
-    void clearRawData() override;
-    void showRawData(const waveform::HexLines& lines) override;
-    void setCaption(const std::string& text) override;
-    void showWarning(const std::string& title, const std::string& text) override;
-    char decimalSeparator() override;
-    double& sampleHz() override { return sampleHz_; }
+    // The file a Play's table came from, for the place of a cell that fails.
+    // Window thread only, as are the queued calls that read it.
+    void remember(std::uint64_t play, const QString& path);
+
+    void converting(std::uint64_t play) override;
+    void started(std::uint64_t play, const board::PlayStarted& start) override;
+    void blockPlayed(std::uint64_t play, const board::BlockReport& block) override;
+    void finished(std::uint64_t play, const board::PlayResult& result) override;
 
 private:
+    template <class F> void post(F&& call);
+    QString takePath(std::uint64_t play);
+    void setStatus(const QString& text);
+
     TMainForm& form_;
-    double& sampleHz_;
+    std::map<std::uint64_t, QString> paths_;
 };

@@ -1,7 +1,7 @@
 #include "ui/MainUnit.h"
 
-#include "board/Playback.h"
-#include "board/TALVEX.h"
+#include "board/BoardLimits.h"
+#include "board/Player.h"
 #include "ui/AlignLayout.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileChooser.h"
@@ -33,8 +33,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
-#include <QUrl>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -51,7 +51,7 @@ const QString kFileMask = QStringLiteral("*.tsv");
 constexpr std::array<double, 5> kPresetHz = {512, 1024, 4096, 1000, 2000};
 
 // The board's outputs: the channel counts offered, and the columns that can ever play.
-constexpr int kBoardChannels = 16;
+constexpr int kBoardChannels = board::kChannels;
 
 // The first local file among the dropped items, or an empty string.
 QString DroppedFile(const QMimeData* data) {
@@ -115,7 +115,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     }
     createControls();
     setTabOrder();
-    playback_ = std::make_unique<TFormPlayback>(*this, SampleHz);
+    playback_ = std::make_unique<TFormPlayback>(*this);
+    player_ = std::make_unique<board::Player>(*playback_);
     connectHandlers();
     FormCreate();
 }
@@ -168,7 +169,7 @@ void TMainForm::createControls() {
     HzRadios->setItemIndex(3);
     tbHz = Make<QSlider>(Panel2, "tbHz", {328, 8, 214, 33});
     tbHz->setOrientation(Qt::Horizontal);
-    tbHz->setRange(256, 8192);
+    tbHz->setRange(board::kMinRateHz, board::kMaxRateHz);
     tbHz->setPageStep(512);
     tbHz->setTickInterval(1000);
     tbHz->setTickPosition(QSlider::TicksBelow);
@@ -191,6 +192,14 @@ void TMainForm::createControls() {
     FileLabel->setTextFormat(Qt::PlainText);
     // Under the file label, from the Load button's left edge to the Play button's right.
     WavePlot = Make<TPlotView>(MainPanel, "WavePlot", {8, 98, 534, 60});
+    WavePlot->setPlayheadSource([this]() -> std::optional<TPlayhead> {
+        // A Play that starts or ends changes the table the plot shows.
+        const std::shared_ptr<const waveform::Table> playing = playingTable();
+        if (WavePlot->askedTable() != (playing ? playing : FileRows).get()) refreshPlot();
+        const board::StreamPosition at = streamPosition();
+        if (!at.streaming) return std::nullopt;
+        return TPlayhead{at.startRow, at.rows, at.pass};
+    });
     PlayReportLabel = Make<QLabel>(MainPanel, "PlayReportLabel", {118, 419, 248, 17});
     PlayReportLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     PlayReportLabel->setTextFormat(Qt::PlainText);
@@ -357,7 +366,16 @@ void TMainForm::refreshPlot() {
         settings.boardRange = std::max(0, BoardRangeCombo->currentIndex());
         for (const TColRange& entry : ColRanges)
             settings.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
-        WavePlot->setSource(FileRows, std::move(settings));
+        if (FileRows) WavePlot->nameTable(FileRows, FileLabel->text());
+        // While a Play streams the plot shows its table, and says so when another is loaded.
+        const std::shared_ptr<const waveform::Table> playing = playingTable();
+        QString note;
+        if (playing && playing != FileRows)
+            note = QStringLiteral("playing: %1 \u2014 loaded: %2")
+                       .arg(WavePlot->tableName(playing.get()),
+                            FileRows ? FileLabel->text() : QStringLiteral("nothing"));
+        WavePlot->setNote(note);
+        WavePlot->setSource(playing ? playing : FileRows, std::move(settings));
         WavePlot->setRate(SampleHz);
     });
 }
@@ -404,12 +422,14 @@ void TMainForm::HzRadiosClick() {
         const int item = HzRadios->itemIndex();
         if (item < 0 || item >= static_cast<int>(kPresetHz.size())) return;
         SampleHz = kPresetHz[static_cast<std::size_t>(item)];
+        player_->setRate(SampleHz);
         tbHz->setValue(static_cast<int>(std::lround(SampleHz)));
     });
 }
 
 void TMainForm::tbHzChange() {
     SampleHz = tbHz->value();
+    player_->setRate(SampleHz);
     lblHz->setText(QString::number(tbHz->value()) + QStringLiteral(" Hz"));
 }
 
@@ -420,39 +440,53 @@ void TMainForm::Splitter1Moved() {
 }
 
 void TMainForm::PlayButtonClick() {
-    ++playDepth_;
     guarded([this] {
-        board::PlaySettings settings;
-        settings.trackBarPosition = tbHz->value();
-        settings.boardRange = std::max(0, BoardRangeCombo->currentIndex());
-        settings.channels = static_cast<std::size_t>(std::max(0, cbNumDACs->currentIndex()) + 1);
-        settings.columnRanges.reserve(ColRanges.size());
+        SampleHz = tbHz->value();
+        player_->setRate(SampleHz);
+        board::PlayRequest request;
+        request.boardRange = std::max(0, BoardRangeCombo->currentIndex());
+        request.channels = static_cast<std::size_t>(std::max(0, cbNumDACs->currentIndex()) + 1);
+        request.columnRanges.reserve(ColRanges.size());
         for (const TColRange& entry : ColRanges)
-            settings.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
-        settings.table = FileRows;
-        board::Play(*playback_, settings);
+            request.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
+        request.table = FileRows;
+        ++playsOutstanding_;
+        playback_->remember(player_->play(std::move(request)), FileRowsPath);
     });
-    --playDepth_;
-    if (playDepth_ == 0 && closeAfterPlay_) {
-        closeAfterPlay_ = false;
-        close();
-    }
 }
 
 void TMainForm::cbForeverClick() {
+    player_->setRepeat(cbForever->isChecked());
     if (cbForever->isChecked()) PlayButtonClick();
 }
 
 void TMainForm::BufDepthButtonClick() {
-    GenericVendorWrite(0, board::kVendorRequest, 19, 1, 0, nullptr);
+    player_->vendorWrite(19, 1);
 }
 
 void TMainForm::BufDepth256ButtonClick() {
-    GenericVendorWrite(0, board::kVendorRequest, 255, 1, 0, nullptr);
+    player_->vendorWrite(255, 1);
 }
 
 void TMainForm::BufDepth1ButtonClick() {
-    GenericVendorWrite(0, board::kVendorRequest, 1, 1, 0, nullptr);
+    player_->vendorWrite(1, 1);
+}
+
+board::StreamPosition TMainForm::streamPosition() const {
+    return player_->position();
+}
+
+void TMainForm::playStarted(std::shared_ptr<const waveform::Table> table) {
+    playingTable_ = std::move(table);
+}
+
+void TMainForm::playEnded() {
+    if (--playsOutstanding_ > 0) return;
+    playingTable_.reset();
+    if (closeAfterPlay_) {
+        closeAfterPlay_ = false;
+        close();
+    }
 }
 
 void TMainForm::UpdatePlayEnabled() {
@@ -485,10 +519,11 @@ void TMainForm::BuildColRanges(std::size_t count) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (playDepth_ > 0) {
-        // The running Play ends after its current block; the window closes when it returns.
+    if (playsOutstanding_ > 0) {
+        // The stream ends after its current block; the window closes when the player says so.
         closeAfterPlay_ = true;
         cbForever->setChecked(false);
+        player_->setRepeat(false);
         event->ignore();
         return;
     }

@@ -3,6 +3,7 @@
 // channel count, Play and its repeat box, the debug views and the buffer
 // buttons. Every control is a member named as on the form, with the same
 // objectName; every handler is named after its control and event.
+#include "board/StreamPosition.h"
 #include "waveform/Table.h"
 
 #include <QWidget>
@@ -22,6 +23,9 @@ class QSlider;
 class TAlignLayout;
 class TFileChooser;
 class TFormPlayback;
+namespace board {
+class Player;
+}
 class TLineView;
 class TPlotView;
 class TRadioGroup;
@@ -65,7 +69,14 @@ public:
     double sampleHz() const { return SampleHz; }
     const waveform::Table* fileRows() const { return FileRows.get(); }
     const std::vector<TColRange>& colRanges() const { return ColRanges; }
-    bool playing() const { return playDepth_ > 0; }
+    // A Play was asked for and the player has not yet said it ended.
+    bool playing() const { return playsOutstanding_ > 0; }
+    // The table of the Play that streams now (null when none), and where it is.
+    std::shared_ptr<const waveform::Table> playingTable() const { return playingTable_; }
+    board::StreamPosition streamPosition() const;
+    // From the player's events, on the window's thread.
+    void playStarted(std::shared_ptr<const waveform::Table> table);
+    void playEnded();
 
     TSplitter* FileSplitter;
     QGroupBox* FileGroup;
@@ -127,7 +138,10 @@ private:
     TAlignLayout* debugLayout_ = nullptr;
     TFileChooser* fileChooser_ = nullptr;
     std::unique_ptr<TFormPlayback> playback_;
-    int playDepth_ = 0;           // Plays running, nested ones included
+    // After playback_: the player stops and joins before the events' target goes.
+    std::unique_ptr<board::Player> player_;
+    int playsOutstanding_ = 0;    // Plays asked for whose end has not arrived yet
     bool closeAfterPlay_ = false; // the window was closed while a Play ran
     bool plotRefreshQueued_ = false;
+    std::shared_ptr<const waveform::Table> playingTable_;
 };

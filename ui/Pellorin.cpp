@@ -1,6 +1,7 @@
 #include "ui/CommandLine.h"
 #include "ui/Fonts.h"
 #include "ui/MainUnit.h"
+#include "ui/QuitSignals.h"
 
 #include <QApplication>
 
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
     TMainForm form;
     form.SetDefaults();
     form.show();
+    CloseOnQuitSignals(form);
     if (!command.file.empty()) form.OpenFile(QString::fromLocal8Bit(command.file));
     return QApplication::exec();
 }

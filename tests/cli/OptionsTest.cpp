@@ -141,44 +141,69 @@ TEST(UsageText, NamesEveryOption) {
     }
 }
 
-struct Blocks {
+struct Scans {
     std::vector<std::string_view> args;
     std::size_t rows;
-    std::uint64_t blocks;
+    std::uint64_t scans; // 0: until stopped
 };
 
-TEST(BlocksToPlay, FollowsTheMode) {
-    const Blocks cases[] = {
-        {{"a"}, 5, 1},
-        {{"a", "--once"}, 1000000, 1},
-        {{"a", "--loops", "1"}, 20, 1},
-        {{"a", "--loops", "1"}, 21, 2},
-        {{"a", "--loops", "3"}, 7, 2},  // 21 scans
-        {{"a", "--loops", "3"}, 50, 8}, // 150 scans
-        {{"a", "--loops", "2"}, 40, 4},
+TEST(ScansToPlay, FollowsTheMode) {
+    const Scans cases[] = {
+        {{"a"}, 5, 20},
+        {{"a", "--once"}, 1000000, 20},
+        {{"a", "--loops", "1"}, 20, 20},
+        {{"a", "--loops", "1"}, 21, 21},
+        {{"a", "--loops", "3"}, 7, 21},
+        {{"a", "--loops", "3"}, 50, 150},
         {{"a", "--loops", "1"}, 1, 1},
-        {{"a", "--seconds", "0.1"}, 5, 5},                   // 100 scans at 1000 Hz
-        {{"a", "--seconds", "1", "--rate", "8192"}, 5, 410}, // 8192 scans, rounded up
-        {{"a", "--seconds", "0.001"}, 5, 1},
+        {{"a", "--seconds", "0.1"}, 5, 100},
+        {{"a", "--seconds", "1", "--rate", "8192"}, 5, 8192},
+        {{"a", "--seconds", "0.0013"}, 5, 1}, // 1.3 scans
+        {{"a", "--seconds", "0.0015"}, 5, 2}, // halves round up
+        {{"a", "--seconds", "0.00001"}, 5, 1},
         {{"a", "--forever"}, 5, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args) + " rows " + std::to_string(c.rows));
         const auto result = Parse(c.args);
         ASSERT_TRUE(result.options) << result.error;
-        EXPECT_EQ(cli::BlocksToPlay(*result.options, c.rows), c.blocks);
+        EXPECT_EQ(cli::ScansToPlay(*result.options, c.rows), c.scans);
     }
 }
 
-TEST(BlocksToPlay, HugeLoopCountsDoNotWrapAround) {
+TEST(ScansToPlay, HugeLoopCountsDoNotWrapAround) {
     const auto result = Parse({"a", "--loops", "18446744073709551615"});
     ASSERT_TRUE(result.options) << result.error;
-    EXPECT_GT(cli::BlocksToPlay(*result.options, 1400000), 1000000000000u);
+    EXPECT_GT(cli::ScansToPlay(*result.options, 1400000), 1000000000000u);
+}
+
+TEST(IdleOption, HoldOrALevelInVolts) {
+    const auto hold = Parse({"a"});
+    ASSERT_TRUE(hold.options);
+    EXPECT_FALSE(hold.options->idleVolts);
+    const std::pair<std::vector<std::string_view>, double> levels[] = {
+        {{"a", "--idle", "0"}, 0.0},
+        {{"a", "--idle=-2.5"}, -2.5},
+        {{"a", "--idle", "5"}, 5.0},
+    };
+    for (const auto& [args, volts] : levels) {
+        const auto result = Parse(args);
+        ASSERT_TRUE(result.options) << result.error;
+        ASSERT_TRUE(result.options->idleVolts);
+        EXPECT_EQ(*result.options->idleVolts, volts);
+    }
+    EXPECT_FALSE(Parse({"a", "--idle", "hold"}).options->idleVolts);
+    for (const auto bad : {"5V", "", "nan", "1e999"}) {
+        const auto result = Parse({"a", "--idle", bad});
+        EXPECT_FALSE(result.options) << bad;
+        EXPECT_NE(result.error.find("--idle"), std::string::npos) << bad;
+    }
 }
 
 TEST(ProgressTexts, DescribeRowsLoopsTimeRateAndBoard) {
     cli::StreamState state;
-    state.blocks = 8; // 160 scans
+    state.blocks = 8;
+    state.scans = 160;
     state.rows = 50;
     state.elapsedSeconds = 0.16;
     state.remainingSeconds = 2;
@@ -188,6 +213,7 @@ TEST(ProgressTexts, DescribeRowsLoopsTimeRateAndBoard) {
     EXPECT_EQ(cli::FinalText(state), "played 160 scans in 8 blocks = 3 loops + 10 of 50 rows, "
                                      "0.2 s at 1000 Hz, board status 0");
     state.blocks = 1;
+    state.scans = 20;
     state.remainingSeconds = -1;
     state.lastStatus = 1167;
     state.rateHz = 8192;

@@ -84,6 +84,8 @@ std::string Unwarned(const std::string& err) {
     return kept;
 }
 
+ChildResult StopWith(int signal, clitest::Child& child);
+
 class PlayProgram : public testing::Test {
 protected:
     std::string capturePath() const { return (dir_.path() / "capture.tsv").string(); }
@@ -208,19 +210,29 @@ struct StreamCase {
     bool header;
     std::vector<std::string> settings; // channels, range, rate
     std::vector<std::string> mode;
-    std::uint64_t blocks;
+    std::uint64_t scans, blocks;
 };
 
 TEST_F(PlayProgram, PlaysExactlyTheDryRunCodesBlockAfterBlock) {
     const StreamCase cases[] = {
-        {7, 2, false, {"--channels", "3", "--range", "\u00b110V"}, {"--loops", "3"}, 2},
-        {50, 2, true, {"--channels", "2", "--range", "0-5V"}, {"--loops", "3"}, 8},
-        {40, 16, true, {"--channels", "16"}, {}, 1},
-        {40, 3, false, {"--channels", "3"}, {"--once"}, 1},
-        {60, 4, false, {"--channels", "4", "--range", "+-5V"}, {"--loops", "2"}, 6},
-        {50, 4, false, {"--channels", "5", "--rate", "1000"}, {"--seconds", "0.1"}, 5},
-        {13, 1, false, {"--channels", "1", "--rate", "8192"}, {"--seconds", "0.05"}, 21},
-        {1, 3, false, {"--channels", "3"}, {"--loops", "45"}, 3},
+        // Whole passes: K x R scans, the last block shorter, ending on the last row.
+        {1, 3, false, {"--channels", "3"}, {"--loops", "1"}, 1, 1},
+        {1, 3, false, {"--channels", "3"}, {"--loops", "3"}, 3, 1},
+        {7, 2, false, {"--channels", "3", "--range", "\u00b110V"}, {"--loops", "1"}, 7, 1},
+        {7, 2, false, {"--channels", "3", "--range", "\u00b110V"}, {"--loops", "3"}, 21, 2},
+        {20, 2, false, {"--channels", "2"}, {"--loops", "1"}, 20, 1},
+        {20, 2, false, {"--channels", "2"}, {"--loops", "3"}, 60, 3},
+        {30, 2, true, {"--channels", "2", "--range", "0-5V"}, {"--loops", "1"}, 30, 2},
+        {30, 2, true, {"--channels", "2", "--range", "0-5V"}, {"--loops", "3"}, 90, 5},
+        {201, 3, true, {"--channels", "3", "--rate", "8192"}, {"--loops", "1"}, 201, 11},
+        {201, 3, true, {"--channels", "3", "--rate", "8192"}, {"--loops", "3"}, 603, 31},
+        {1, 3, false, {"--channels", "3"}, {"--loops", "45"}, 45, 3},
+        // One block, as the window's Play with the repeat box clear.
+        {40, 16, true, {"--channels", "16"}, {}, 20, 1},
+        {40, 3, false, {"--channels", "3"}, {"--once"}, 20, 1},
+        // round(S x rate) scans.
+        {50, 4, false, {"--channels", "5", "--rate", "1000"}, {"--seconds", "0.1"}, 100, 5},
+        {13, 1, false, {"--channels", "1", "--rate", "8192"}, {"--seconds", "0.05"}, 410, 21},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + " rows " + testing::PrintToString(c.settings) +
@@ -236,7 +248,7 @@ TEST_F(PlayProgram, PlaysExactlyTheDryRunCodesBlockAfterBlock) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
 
         const auto captured = CapturedScans(capturePath());
-        ASSERT_EQ(captured.size(), c.blocks * 20);
+        ASSERT_EQ(captured.size(), c.scans);
         for (std::size_t k = 0; k < captured.size(); ++k) {
             ASSERT_EQ(captured[k], expected[k % c.rows]) << "scan " << k;
         }
@@ -245,12 +257,61 @@ TEST_F(PlayProgram, PlaysExactlyTheDryRunCodesBlockAfterBlock) {
         ASSERT_EQ(out.size(), c.rows + 1);
         for (std::size_t r = 0; r < c.rows; ++r)
             EXPECT_EQ(HexScan(out[r + 1]), expected[r]);
-        const std::string played = "played " + std::to_string(c.blocks * 20) + " scans in " +
+        const std::string played = "played " + std::to_string(c.scans) +
+                                   (c.scans == 1 ? " scan in " : " scans in ") +
                                    std::to_string(c.blocks) +
                                    (c.blocks == 1 ? " block" : " blocks");
         EXPECT_EQ(result.err.rfind(played, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("until the board had played its buffer"), std::string::npos)
+            << result.err;
         EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
     }
+}
+
+TEST_F(PlayProgram, ReturnsOnlyOnceTheBoardHasPlayedWhatItAccepted) {
+    // 600 scans at 1000 Hz: the board holds the last 256 when the last block is accepted.
+    const std::string file = dir_.write("wave.tsv", MakeTable(600, 1, false));
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult result =
+        run({file, "--loops", "1", "--channels", "1", "--rate", "1000"}, {"TALVEX_SIM_SPEED=1"});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_GE(seconds, 0.6) << result.err;
+    EXPECT_NE(result.err.find("then 0.256 s until the board had played its buffer"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST_F(PlayProgram, AnIdleLevelFollowsTheLastScanAlsoAfterAStopSignal) {
+    const std::string file = dir_.write("wave.tsv", MakeTable(30, 2, false));
+    const auto expected = dryRunScans(file, {"--channels", "2", "--range", "+-10V"});
+    const Scan zeroVolts = {0x8000, 0x8000};
+    const Scan minusFive = {0x4000, 0x4000};
+
+    const ChildResult ended = run(
+        {file, "--channels", "2", "--range", "+-10V", "--loops", "1", "--idle", "0"}, captureEnv());
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+    auto captured = CapturedScans(capturePath());
+    ASSERT_EQ(captured.size(), 30u + 20u);
+    for (std::size_t k = 0; k < 30; ++k)
+        ASSERT_EQ(captured[k], expected[k]) << k;
+    for (std::size_t k = 30; k < captured.size(); ++k)
+        ASSERT_EQ(captured[k], zeroVolts) << k;
+
+    clitest::Child child(clitest::PlayProgram(),
+                         {file, "--forever", "--channels", "2", "--range", "+-10V", "--rate",
+                          "8192", "--idle=-5"},
+                         {"TALVEX_SIM_SPEED=1", "TALVEX_SIM_CAPTURE=" + capturePath()},
+                         dir_.path());
+    const ChildResult stopped = StopWith(SIGINT, child);
+    EXPECT_EQ(stopped.exitCode, 130) << stopped.err;
+    captured = CapturedScans(capturePath());
+    ASSERT_GE(captured.size(), 40u);
+    for (std::size_t k = captured.size() - 20; k < captured.size(); ++k)
+        ASSERT_EQ(captured[k], minusFive) << k;
+    for (std::size_t k = 0; k + 20 < captured.size(); ++k)
+        ASSERT_EQ(captured[k], expected[k % 30]) << k;
 }
 
 TEST_F(PlayProgram, QuietPrintsNothingWhenAllGoesWell) {
@@ -309,6 +370,9 @@ TEST_F(PlayProgram, AConversionFailureGivesTheWindowsTextAndSendsNothing) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find("'abc' is not a valid floating point value"), std::string::npos)
             << result.err;
+        if (dryRun) {
+            EXPECT_EQ(result.err, file + ":2:2: 'abc' is not a valid floating point value\n");
+        }
         if (!dryRun) {
             EXPECT_EQ(CapturedScans(capturePath()).size(), 0u);
         }

@@ -1,6 +1,6 @@
 #pragma once
 // Child processes for the bad-file tests: pellorin-play on a file, and a piece
-// of work run as the unprivileged user nobody (uid/gid 65534).
+// of work run with the file permissions of the user nobody (uid/gid 65534).
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,9 +20,10 @@ struct PlayRun {
 std::optional<PlayRun> RunPlay(const std::vector<std::string>& args, const std::string& outputDir,
                                bool asNobody = false);
 
-// Forks, drops to uid/gid 65534 and returns what work() returned there, or
-// nothing when the privileges could not be dropped. The child never returns
-// into the test: it leaves through _exit.
+// Runs work() on this thread with the file permissions of uid/gid 65534 (the
+// thread's filesystem ids; other threads keep theirs) and returns what it
+// returned, or nothing when the ids could not be changed. No fork: the window
+// has threads of its own that a child would not have.
 std::optional<std::string> RunAsNobody(const std::function<std::string()>& work);
 
 } // namespace hardening

@@ -59,6 +59,13 @@ void ExpectBlocksInsideBuffer(const std::vector<boardsim::CallRecord>& blocks, c
     }
 }
 
+int Reloads() {
+    int n = 0;
+    for (const auto& r : boardsim::CallLog())
+        n += r.function == "TALVEX_ReloadDeviceLinks";
+    return n;
+}
+
 std::vector<std::string> Functions(const std::vector<boardsim::CallRecord>& log) {
     std::vector<std::string> out;
     for (const auto& r : log)
@@ -332,7 +339,7 @@ TEST_F(FaultMatrix, PlayPressedDuringAPlay) {
         const std::size_t boxesBefore = boxes_->boxes().size();
         Rows outerRows;
         std::size_t pressedAt = 0;
-        bool innerStarted = false;
+        bool innerStarted = false, faultSet = false;
         repeatUntil([&](std::size_t blocks) {
             if (blocks < 4) return true;
             if (pressedAt == 0) {
@@ -341,14 +348,18 @@ TEST_F(FaultMatrix, PlayPressedDuringAPlay) {
                 // From an event of its own, as a click arrives.
                 QTimer::singleShot(0, form_.get(), [&] {
                     innerStarted = true;
-                    if (row.inner == Inner::BlockRefused)
-                        boardsim::SetFault("DACOutputProcess", 13, 3);
                     if (row.inner == Inner::RangeRefused)
                         boardsim::SetFault("DACSetBoardRange", 6, 1);
                     typeAndLoad("b.tsv");
                     click(form_->PlayButton);
                 });
                 return true;
+            }
+            // The first stream goes on while the inner table converts: the inner
+            // Play's 3rd block is refused, counted from its first.
+            if (row.inner == Inner::BlockRefused && !faultSet && Reloads() == 2) {
+                faultSet = true;
+                boardsim::SetFault("DACOutputProcess", 13, 2);
             }
             return !innerStarted || blocks < pressedAt + 10;
         });

@@ -23,6 +23,7 @@ TEST_F(WindowTest, BufferButtonsSendTheirRequests) {
     for (const Case& c : cases) {
         boardsim::ClearCallLog();
         click((*form_).*c.button);
+        waitForCalls(1);
         const auto log = boardsim::CallLog();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].function, "GenericVendorWrite");

@@ -3,6 +3,8 @@
 #include "ui/LineView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -38,6 +40,8 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
+    // A player held at the board's gate could not stop.
+    boardsim::SetBlockGate(false);
     form_.reset();
     boxes_.reset();
     QDir::setCurrent(startDir_);
@@ -71,20 +75,48 @@ void WindowTest::typeAndLoad(const QString& name) {
 
 void WindowTest::click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
+    if (!inLockstep_) settle();
+}
+
+void WindowTest::settle() {
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents();
+    while (form_ && form_->playing() && waited.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    ASSERT_FALSE(form_ && form_->playing()) << "the Play never ended";
+}
+
+void WindowTest::waitForCalls(std::size_t n) {
+    QElapsedTimer waited;
+    waited.start();
+    while (boardsim::CallLog().size() < n && waited.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
 }
 
 void WindowTest::whilePlaying(const std::function<void()>& body,
                               const std::function<bool(std::size_t)>& tick) {
-    QTimer timer;
-    bool done = false;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (done) return;
-        const std::size_t blocks = boardsim::GetCounters().blocks;
-        if (!tick(blocks)) done = true;
-    });
-    timer.start(1);
+    boardsim::SetBlockGate(true);
+    inLockstep_ = true;
     body();
-    timer.stop();
+    bool done = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (form_->playing() && waited.elapsed() < 120000) {
+        QCoreApplication::processEvents();
+        if (!boardsim::WaitForHeldBlock(1)) continue;
+        // What the player reported before this block is queued by now.
+        QCoreApplication::processEvents();
+        if (!done && !tick(boardsim::GetCounters().blocks)) done = true;
+        boardsim::ReleaseBlock();
+    }
+    inLockstep_ = false;
+    boardsim::SetBlockGate(false);
+    settle();
 }
 
 std::vector<boardsim::CallRecord> WindowTest::calls(const std::string& function) const {

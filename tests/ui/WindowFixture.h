@@ -54,8 +54,15 @@ protected:
     void chooseAndLoad(const QString& name);
     // Types a name into the edit box and presses "&Load File".
     void typeAndLoad(const QString& name);
+    // Clicks; outside whilePlaying, a click that starts a Play returns once it has ended.
     void click(QWidget* widget);
-    // Runs body; every `every` played blocks calls tick(blocks) until it returns false.
+    // Handles the window's events until no Play is running.
+    void settle();
+    // Handles the window's events until the board's log holds n calls.
+    void waitForCalls(std::size_t n);
+    // Runs body, then streams in lockstep with the window: after every block the
+    // player waits at the board while the window handles its events and
+    // tick(blocks accepted) runs, until tick returns false; then until no Play runs.
     void whilePlaying(const std::function<void()>& body,
                       const std::function<bool(std::size_t blocks)>& tick);
     std::vector<boardsim::CallRecord> calls(const std::string& function) const;
@@ -65,6 +72,7 @@ protected:
     QString startDir_;
     std::unique_ptr<TMainForm> form_;
     std::unique_ptr<BoxWatcher> boxes_;
+    bool inLockstep_ = false;
 };
 
 std::string NumberRows(int rows, int columns);

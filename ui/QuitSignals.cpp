@@ -1,0 +1,38 @@
+#include "ui/QuitSignals.h"
+
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A signal handler can only reach static storage: the write end of the pipe.
+volatile std::sig_atomic_t gWakeFd = -1;
+
+void OnQuitSignal(int signal) {
+    const char byte = static_cast<char>(signal);
+    if (gWakeFd >= 0) [[maybe_unused]] const auto n = ::write(gWakeFd, &byte, 1);
+}
+
+} // namespace
+
+void CloseOnQuitSignals(QWidget& window) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+    gWakeFd = fds[0];
+    auto* notifier = new QSocketNotifier(fds[1], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, fd = fds[1]] {
+        char bytes[16];
+        [[maybe_unused]] const auto n = ::read(fd, bytes, sizeof bytes);
+        window.close();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
