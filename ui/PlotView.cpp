@@ -60,6 +60,20 @@ void TPlotView::setNote(const QString& note) {
     update();
 }
 
+void TPlotView::nameTable(const std::shared_ptr<const waveform::Table>& table,
+                          const QString& name) {
+    std::erase_if(names_, [&](const auto& entry) {
+        return entry.first.expired() || entry.first.lock() == table;
+    });
+    names_.emplace_back(table, name);
+}
+
+QString TPlotView::tableName(const waveform::Table* table) const {
+    for (const auto& [held, name] : names_)
+        if (held.lock().get() == table) return name;
+    return {};
+}
+
 void TPlotView::setPlayheadSource(std::function<std::optional<TPlayhead>()> source) {
     playheadSource_ = std::move(source);
     pollTimer_.start(kIdlePollMs);

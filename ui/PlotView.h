@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class TPreviewWorker;
 
@@ -28,12 +30,17 @@ public:
                    waveform::ConversionSettings settings);
     void setRate(double hz);
     void setNote(const QString& note);
+    const QString& note() const { return decor_.note; }
+    // The name a table is shown by (its summary line), kept while it lives.
+    void nameTable(const std::shared_ptr<const waveform::Table>& table, const QString& name);
+    QString tableName(const waveform::Table* table) const;
     // Polled while it answers a playhead, at most 30 times a second, and every
     // 200 ms when it answers none.
     void setPlayheadSource(std::function<std::optional<TPlayhead>()> source);
 
     // The preview on screen, and whether it answers the last request.
     const waveform::Preview* preview() const { return shown_.get(); }
+    const waveform::Table* askedTable() const { return askedTable_.get(); }
     bool current() const { return shownNumber_ == requested_; }
     const TPlotWindow& window() const { return window_; }
     const std::optional<TPlayhead>& playhead() const { return playhead_; }
@@ -70,6 +77,7 @@ private:
     std::optional<TPlayhead> playhead_;
     std::function<std::optional<TPlayhead>()> playheadSource_;
     QTimer pollTimer_;
+    std::vector<std::pair<std::weak_ptr<const waveform::Table>, QString>> names_;
     std::optional<int> dragX_;
     TPlotWindow dragStart_;
 };

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <set>
+
 namespace {
 
 // Waits until the plot shows the answer to its last request; the window asks
@@ -83,6 +85,56 @@ TEST_F(WindowTest, PlotWarnsOfAHeaderRowAndACellThatStopsPlay) {
         (std::vector<std::string>{"line 3, column 2: 'abc' is not a valid floating point value",
                                   "line 1 holds no number: it plays as repeated codes"}));
     EXPECT_TRUE(form_->PlayButton->isEnabled()); // warnings only
+}
+
+TEST_F(WindowTest, PlayheadFollowsTheBlocksOfARepeatingPlay) {
+    writeFile("wave.tsv", NumberRows(1000, 2));
+    writeFile("other.tsv", NumberRows(30, 3));
+    chooseAndLoad("wave.tsv");
+    ASSERT_TRUE(PlotCurrent(*form_->WavePlot));
+    EXPECT_FALSE(form_->WavePlot->playhead());
+    const waveform::Table* wave = form_->fileRows();
+
+    std::set<std::size_t> rows;
+    std::uint64_t lastPass = 0;
+    bool otherLoaded = false;
+    QString note;
+    whilePlaying([&] { click(form_->cbForever); },
+                 [&](std::size_t) {
+                     QTest::qWait(40);
+                     const std::optional<TPlayhead>& head = form_->WavePlot->playhead();
+                     if (!head) return true;
+                     EXPECT_EQ(head->rows, 1000u);
+                     EXPECT_EQ(head->row % 20, 0u)
+                         << head->row; // 1000 rows: blocks start at k x 20
+                     EXPECT_GE(head->pass, lastPass);
+                     lastPass = head->pass;
+                     rows.insert(head->row);
+                     if (rows.size() == 3 && !otherLoaded) {
+                         // Another file loaded during the Play: the plot keeps the one playing.
+                         chooseAndLoad("other.tsv");
+                         otherLoaded = true;
+                     }
+                     if (otherLoaded && PlotCurrent(*form_->WavePlot)) {
+                         note = form_->WavePlot->note();
+                         EXPECT_EQ(form_->WavePlot->preview()->table.get(), wave);
+                     }
+                     if (rows.size() < 6 || note.isEmpty()) return true;
+                     form_->cbForever->setChecked(false);
+                     return false;
+                 });
+    EXPECT_GE(rows.size(), 6u);
+    EXPECT_GE(lastPass, 1u);
+    EXPECT_EQ(note.toStdString(), "playing: wave.tsv - 1000 Rows, 2 Cols \u2014 loaded: "
+                                  "other.tsv - 30 Rows, 3 Cols");
+    // Once the Play has ended: no playhead, and the loaded table is shown.
+    for (int i = 0; i < 200 && (form_->WavePlot->playhead() || !PlotCurrent(*form_->WavePlot) ||
+                                form_->WavePlot->preview()->table.get() != form_->fileRows());
+         ++i)
+        QTest::qWait(20);
+    EXPECT_FALSE(form_->WavePlot->playhead());
+    EXPECT_EQ(form_->WavePlot->preview()->table.get(), form_->fileRows());
+    EXPECT_EQ(form_->WavePlot->note(), "");
 }
 
 } // namespace
