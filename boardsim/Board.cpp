@@ -111,7 +111,7 @@ std::uint32_t Board::ReloadDeviceLinks() {
 std::uint32_t Board::SetBoardRange(std::uint32_t device, std::uint32_t range) {
     const std::lock_guard lock(mutex_);
     std::uint32_t status = Precheck("DACSetBoardRange", device, true);
-    if (status == 0 && range > 3) status = status::kInvalidParameter;
+    if (status == 0 && range >= kRanges) status = status::kInvalidParameter;
     if (status == 0) {
         state_.range = static_cast<int>(range);
         StartStream();

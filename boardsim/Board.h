@@ -2,6 +2,7 @@
 // The simulated board: one 16-channel, 16-bit board at device index 0. Every
 // call is checked, logged and answered with a status; output is clocked
 // through OutputClock and written to the capture file.
+#include "board/BoardLimits.h"
 #include "boardsim/Capture.h"
 #include "boardsim/OutputClock.h"
 #include "boardsim/Settings.h"
@@ -20,7 +21,8 @@ namespace boardsim {
 
 class Board {
 public:
-    static constexpr std::uint32_t kChannels = 16;
+    static constexpr auto kChannels = static_cast<std::uint32_t>(board::kChannels);
+    static constexpr auto kRanges = static_cast<std::uint32_t>(board::kRangeCount);
     static constexpr std::uint32_t kDefaultBufferScans = 256;
     static constexpr std::size_t kMaxLogRecords = 200'000;
     static constexpr std::size_t kMaxLoggedCodes = 50u * 1024 * 1024 / sizeof(std::uint16_t);
