@@ -12,6 +12,7 @@
 #include "cli/StopSignal.h"
 #include "waveform/LoadError.h"
 #include "waveform/Table.h"
+#include "waveform/TextRoutines.h"
 
 #include <chrono>
 #include <clocale>
@@ -61,9 +62,15 @@ int Run(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     waveform::LoadedTable loaded;
     try {
-        loaded = waveform::LoadTable(options.file);
+        // "-" is standard input, so that a script can pipe a table in.
+        if (options.file == "-") {
+            loaded = waveform::LoadTableText(waveform::StreamToString(STDIN_FILENO),
+                                             cli::TableName(options));
+        } else {
+            loaded = waveform::LoadTable(options.file);
+        }
     } catch (const waveform::LoadError& e) {
-        cli::WriteAll(STDERR_FILENO, options.file + ": " + e.what() + "\n");
+        cli::WriteAll(STDERR_FILENO, cli::TableName(options) + ": " + e.what() + "\n");
         return 1;
     }
     const double loadSeconds =
@@ -76,6 +83,11 @@ int Run(int argc, char** argv) {
         cli::WriteAll(STDERR_FILENO, program + ": --plot needs the Qt build of pellorin-play\n");
         return 2;
 #endif
+    }
+    // Without a numeric column every scan would be the zero-volt code.
+    if (loaded.table->columnCount() == 0) {
+        cli::WriteAll(STDERR_FILENO, cli::TableName(options) + ": no column holds a number\n");
+        return 1;
     }
     if (!options.quiet) cli::PrintTableWarnings(options, loaded);
     if (options.dryRun) return cli::RunDryRun(options, loaded, loadSeconds);

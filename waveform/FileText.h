@@ -49,4 +49,7 @@ FileText CutLines(std::string text);
 // LoadError (unreadable file, or no lines at all).
 std::shared_ptr<const FileText> ReadFileText(const std::string& path);
 
+// The same for a text already read.
+std::shared_ptr<const FileText> MakeFileText(std::string text);
+
 } // namespace waveform

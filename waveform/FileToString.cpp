@@ -102,6 +102,19 @@ std::size_t ReadStart(int fd, char* data, std::size_t size) {
     return filled;
 }
 
+// Appends everything fd gives until its end.
+void ReadRest(int fd, std::string& text) {
+    char more[64 * 1024];
+    while (const std::size_t got = ReadUpTo(fd, more, sizeof more)) {
+        if (text.size() + got > MemoryLimit()) TooLarge();
+        try {
+            text.append(more, got);
+        } catch (const std::bad_alloc&) {
+            TooLarge();
+        }
+    }
+}
+
 } // namespace
 
 std::string FileToString(const std::string& path) {
@@ -123,15 +136,13 @@ std::string FileToString(const std::string& path) {
         return text;
     }
     // A file that grew since fstat (or reports size 0, like /proc files) is read on to its end.
-    char more[64 * 1024];
-    while (const std::size_t got = ReadUpTo(file.get(), more, sizeof more)) {
-        if (text.size() + got > MemoryLimit()) TooLarge();
-        try {
-            text.append(more, got);
-        } catch (const std::bad_alloc&) {
-            TooLarge();
-        }
-    }
+    ReadRest(file.get(), text);
+    return text;
+}
+
+std::string StreamToString(int fd) {
+    std::string text;
+    ReadRest(fd, text);
     return text;
 }
 

@@ -20,4 +20,10 @@ LoadedTable LoadTable(const std::string& path,
     return LoadedTable{std::move(table), std::move(summary)};
 }
 
+LoadedTable LoadTableText(std::string text, std::string_view name) {
+    auto table = std::make_shared<const Table>(Table::Clean(MakeFileText(std::move(text))));
+    std::string summary = Summary(name, *table);
+    return LoadedTable{std::move(table), std::move(summary)};
+}
+
 } // namespace waveform

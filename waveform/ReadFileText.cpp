@@ -6,7 +6,10 @@
 namespace waveform {
 
 std::shared_ptr<const FileText> ReadFileText(const std::string& path) {
-    std::string text = FileToString(path);
+    return MakeFileText(FileToString(path));
+}
+
+std::shared_ptr<const FileText> MakeFileText(std::string text) {
     // A file without any tab is comma-separated, or semicolon-separated with
     // decimal commas.
     detail::ApplyCellRule(text);

@@ -82,4 +82,7 @@ LoadedTable
 LoadTable(const std::string& path,
           const std::function<void(const std::shared_ptr<const FileText>&)>& onLines = {});
 
+// The same load for a text already read (standard input); the summary names it `name`.
+LoadedTable LoadTableText(std::string text, std::string_view name);
+
 } // namespace waveform

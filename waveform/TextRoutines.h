@@ -11,6 +11,10 @@ namespace waveform {
 // opened, is a directory or device, is too large for memory, read failed).
 std::string FileToString(const std::string& path);
 
+// Reads everything an open descriptor gives until its end: standard input,
+// which may be a pipe. Throws LoadError as FileToString does.
+std::string StreamToString(int fd);
+
 // 1-based position of the first `c` at or after the 1-based `start`; 0 when
 // there is none or when start lies beyond the end.
 std::size_t NextCharPos(char c, std::string_view text, std::size_t start);

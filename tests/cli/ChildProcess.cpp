@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -41,7 +42,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 Child::Child(const std::string& program, const std::vector<std::string>& args,
              const std::vector<std::string>& env, const std::filesystem::path& outputDir,
-             const std::string& stderrPath) {
+             const std::string& stderrPath, const std::string& stdinPath) {
     static int counter = 0;
     const std::string stem = "child" + std::to_string(++counter);
     outPath_ = outputDir / (stem + ".out");
@@ -70,7 +71,7 @@ Child::Child(const std::string& program, const std::vector<std::string>& args,
 
     pid_ = fork();
     if (pid_ == 0) {
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
         const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = stderrPath.empty()
                             ? open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
@@ -121,6 +122,36 @@ ChildResult Run(const std::vector<std::string>& args, const std::vector<std::str
                 const std::filesystem::path& outputDir) {
     Child child(PlayProgram(), args, env, outputDir);
     auto result = child.wait(std::chrono::seconds(120));
+    if (!result) {
+        ADD_FAILURE() << "pellorin-play did not end within 120 s";
+        return {};
+    }
+    return *result;
+}
+
+ChildResult RunWithInput(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         const std::filesystem::path& outputDir, const std::string& input) {
+    // A named pipe: the program reads a pipe, as from `cat table | pellorin-play -`.
+    const std::string fifo = (outputDir / "stdin.fifo").string();
+    unlink(fifo.c_str());
+    if (mkfifo(fifo.c_str(), 0600) != 0) {
+        ADD_FAILURE() << "no named pipe";
+        return {};
+    }
+    std::signal(SIGPIPE, SIG_IGN); // a program that stops reading must not end the test
+    std::optional<ChildResult> result;
+    {
+        Child child(PlayProgram(), args, env, outputDir, {}, fifo);
+        const int writer = open(fifo.c_str(), O_WRONLY); // waits for the child to open it
+        for (std::size_t at = 0; writer >= 0 && at < input.size();) {
+            const ssize_t n = write(writer, input.data() + at, input.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        if (writer >= 0) close(writer);
+        result = child.wait(std::chrono::seconds(120));
+    }
+    unlink(fifo.c_str());
     if (!result) {
         ADD_FAILURE() << "pellorin-play did not end within 120 s";
         return {};

@@ -35,10 +35,11 @@ std::string ReadFile(const std::filesystem::path& path);
 class Child {
 public:
     // env entries "NAME=value" replace or add to this process's environment.
-    // stderrPath, when given, receives standard error instead of a file of its own.
+    // stderrPath, when given, receives standard error instead of a file of its own;
+    // stdinPath, when given, is standard input instead of /dev/null.
     Child(const std::string& program, const std::vector<std::string>& args,
           const std::vector<std::string>& env, const std::filesystem::path& outputDir,
-          const std::string& stderrPath = {});
+          const std::string& stderrPath = {}, const std::string& stdinPath = {});
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -58,6 +59,10 @@ std::string PlayProgram();
 
 ChildResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env,
                 const std::filesystem::path& outputDir);
+
+// As Run, with `input` written to the program's standard input through a pipe.
+ChildResult RunWithInput(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         const std::filesystem::path& outputDir, const std::string& input);
 
 // As Run, with standard error on a pseudo terminal; err is what the terminal got.
 ChildResult RunWithTerminalStderr(const std::vector<std::string>& args,

@@ -97,6 +97,26 @@ protected:
         EXPECT_EQ(form_->fileRows(), nullptr);
     }
 
+    // The window's box ("'cell' is not …\nLine L, column C of NAME.") and the
+    // program's "NAME:L:C: 'cell' is not …" name the same cell.
+    static void expectSamePlace(const QString& box, const QString& err, const QString& name) {
+        const QString tail = QStringLiteral("' is not a valid floating point value");
+        const QStringList lines = box.split('\n');
+        ASSERT_EQ(lines.size(), 2) << box.toStdString();
+        const auto place =
+            QRegularExpression("^Line (\\d+), column (\\d+) of (.*)\\.$").match(lines[1]);
+        ASSERT_TRUE(place.hasMatch()) << lines[1].toStdString();
+        EXPECT_EQ(place.captured(3), name);
+        const QString prefix = name + ":" + place.captured(1) + ":" + place.captured(2) + ": ";
+        ASSERT_TRUE(err.startsWith(prefix + "'") && err.endsWith(tail + "\n")) << err.toStdString();
+        const QString quoted = err.mid(prefix.size(), err.size() - prefix.size() - 1);
+        EXPECT_TRUE(lines[0].startsWith("'") && lines[0].endsWith(tail));
+        // Neither side shortened the cell: the same text.
+        if (!quoted.contains(QChar(0x2026)) && !lines[0].contains(QChar(0x2026))) {
+            EXPECT_EQ(lines[0], quoted);
+        }
+    }
+
     // The window's end, then pellorin-play's on the same file.
     void checkAgreement(const BadFile& c) {
         const QString shown = QString::fromUtf8(c.name);
@@ -121,6 +141,13 @@ protected:
         // One range selector per column the board can play, however wide the table.
         EXPECT_EQ(form_->colRanges().size(),
                   std::min<std::size_t>(form_->fileRows()->columnCount(), 16));
+        if (form_->fileRows()->columnCount() == 0) {
+            // The window plays the blanked rows; the program refuses to send only zeros.
+            EXPECT_EQ(run->exitCode, 1);
+            EXPECT_EQ(run->out, "");
+            EXPECT_EQ(run->err, c.name + ": no column holds a number\n");
+            return;
+        }
         QStringList printed = SplitLines(run->out);
         ASSERT_FALSE(printed.isEmpty()) << run->err;
         EXPECT_EQ(printed.takeFirst(), label);
@@ -132,7 +159,7 @@ protected:
         if (run->exitCode != 0) {
             EXPECT_EQ(run->exitCode, 1);
             ASSERT_EQ(boxes_->boxes().size(), boxesBefore + 1);
-            EXPECT_EQ(boxes_->boxes().back().text + "\n", QString::fromUtf8(run->err));
+            expectSamePlace(boxes_->boxes().back().text, QString::fromUtf8(run->err), shown);
             EXPECT_TRUE(calls("DACOutputProcess").empty());
             return;
         }
@@ -350,16 +377,17 @@ TEST_F(BadFilesTest, ACellOfMegabytesFailsPlayWithAShortErrorBox) {
     const ShownBox& box = boxes_->boxes()[0];
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.text.toStdString(), "'" + std::string(398, 'x') + "\u2026" +
-                                          std::string(63, 'x') +
-                                          "' is not a valid floating point value");
+                                          std::string(33, 'x') +
+                                          "' is not a valid floating point value\n"
+                                          "Line 2, column 1 of cell.tsv.");
     EXPECT_TRUE(calls("DACOutputProcess").empty());
     EXPECT_EQ(form_->PlayReportLabel->text(), "");
 
-    // pellorin-play prints the whole message.
+    // pellorin-play names the cell's place and quotes its first 80 characters.
     const auto run = hardening::RunPlay({"cell.tsv", "--dry-run"}, dir_.path().toStdString());
     ASSERT_TRUE(run);
     EXPECT_EQ(run->exitCode, 1);
     EXPECT_EQ(run->out, "cell.tsv - 2 Rows, 1 Cols\n");
-    EXPECT_EQ(run->err,
-              "'" + std::string(5'000'000, 'x') + "' is not a valid floating point value\n");
+    EXPECT_EQ(run->err, "cell.tsv:2:1: '" + std::string(80, 'x') +
+                            "\u2026' is not a valid floating point value\n");
 }
