@@ -58,13 +58,14 @@ void CheckTable(const waveform::Table& table, const std::string& summary) {
         Check(cells.size() == table.cellCount(r), "cell count");
         Check(cells.size() <= table.columnCount(), "cells within C");
         std::string text;
-        for (auto cell : cells) text.append(cell).append("\r\n");
+        for (auto cell : cells)
+            text.append(cell).append("\r\n");
         Check(text == table.rowText(r), "row text is cells + CR LF");
     }
     const std::string expected = waveform::Summary(ScratchPath(), table);
     Check(summary == expected, "summary");
-    const std::string tail = " - " + std::to_string(rows) + " Rows, " +
-                             std::to_string(table.cellCount(0)) + " Cols";
+    const std::string tail =
+        " - " + std::to_string(rows) + " Rows, " + std::to_string(table.cellCount(0)) + " Cols";
     Check(summary.size() > tail.size() && summary.ends_with(tail), "summary figures");
 }
 
@@ -91,7 +92,8 @@ void CheckBuffer(const waveform::Table& table, const waveform::ScanBuffer& buffe
     }
     for (std::size_t k = 0; k < kPad; ++k)
         for (std::size_t s = 0; s < channels; ++s)
-            Check(buffer.codes[(rows + k) * channels + s] == buffer.codes[(k % rows) * channels + s],
+            Check(buffer.codes[(rows + k) * channels + s] ==
+                      buffer.codes[(k % rows) * channels + s],
                   "padding repeats the table");
     auto shared = std::make_shared<waveform::ScanBuffer>(buffer);
     waveform::HexLines lines(shared);
@@ -132,6 +134,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string what = e.what();
         Check(what.starts_with("'") && what.ends_with("' is not a valid floating point value"),
               "conversion error text");
+        // The place names the cell in the file's text, its column counted before dropping.
+        Check(e.line >= 1 && e.line <= table.rowCount() && e.column >= 1, "a failure's place");
+        const std::string_view line = table.fileText().line(e.line - 1);
+        std::size_t begin = 0;
+        for (std::size_t col = 1; col < e.column; ++col) {
+            begin = line.find('\t', begin);
+            Check(begin != std::string_view::npos, "the failure's column is in its line");
+            ++begin;
+        }
+        Check(line.substr(begin, line.find('\t', begin) - begin) == e.cell,
+              "the cell at the place");
+        Check(what == "'" + e.cell + "' is not a valid floating point value", "the cell quoted");
     }
     return 0;
 }
