@@ -216,6 +216,7 @@ std::string UsageText(std::string_view program) {
     return "Usage: " + p +
            " FILE [OPTION]...\n"
            "Plays a tab- or comma-separated table of voltages to the board, one scan per row.\n"
+           "FILE - reads the table from standard input.\n"
            "Options (the flags are off unless given):\n"
            "  --channels N   channels per scan, 1 to 16 (default 8)\n"
            "  --range R      board range: 0-5V, \u00b15V, 0-10V or \u00b110V; +-5V, +-10V also\n"
