@@ -7,9 +7,12 @@
 #include "waveform/BoardRange.h"
 #include "waveform/Preview.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <future>
 #include <unistd.h>
 
 namespace cli {
@@ -27,6 +30,14 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded,
             const PlotRequest& request) {
     // No display needed: without a platform chosen, draw offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    waveform::ConversionSettings settings;
+    settings.channels = options.channels;
+    settings.boardRange = options.range;
+    settings.columnRanges = FreshColumnRanges(*loaded.table, options.range);
+    // The conversion runs while Qt starts up (its font database takes a while).
+    auto converted = std::async(std::launch::async, [&loaded, &settings] {
+        return waveform::MakePreview(loaded.table, settings);
+    });
     qInstallMessageHandler(QuietQtNotes);
     int argc = 1;
     char name[] = "pellorin-play";
@@ -37,11 +48,9 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded,
         std::fflush(stdout);
         WriteAll(STDOUT_FILENO, loaded.summary + "\n");
     }
-    waveform::ConversionSettings settings;
-    settings.channels = options.channels;
-    settings.boardRange = options.range;
-    settings.columnRanges = FreshColumnRanges(*loaded.table, options.range);
-    const waveform::Preview preview = waveform::MakePreview(loaded.table, std::move(settings));
+    // The font database loads on first use: here, while the conversion runs.
+    QFontMetrics(QFont(QStringLiteral("DejaVu Sans"))).height();
+    const waveform::Preview preview = converted.get();
     if (!options.quiet) PrintWarnings(options.file, preview.warnings);
 
     const std::string_view range = waveform::kRangeNames[static_cast<std::size_t>(options.range)];

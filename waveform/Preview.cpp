@@ -3,6 +3,9 @@
 #include "waveform/LoadError.h"
 #include "waveform/TableWarnings.h"
 
+#include <exception>
+#include <thread>
+
 namespace waveform {
 
 double RangeBottom(int g) {
@@ -25,9 +28,26 @@ Preview MakePreview(std::shared_ptr<const Table> table, ConversionSettings setti
     try {
         auto buffer = std::make_shared<ScanBuffer>(BuildScanBuffer(
             *p.table, p.settings.channels, p.settings.columnRanges, p.settings.boardRange));
-        p.envelope = Envelope(*buffer);
+        // Both only read the codes: the warnings are gathered while the envelope folds.
+        std::vector<std::string> warnings;
+        std::exception_ptr failed;
+        std::thread gather([&] {
+            try {
+                warnings = TableWarnings(*p.table, p.settings, buffer.get(), nullptr);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+        try {
+            p.envelope = Envelope(*buffer);
+        } catch (...) {
+            gather.join();
+            throw;
+        }
+        gather.join();
+        if (failed) std::rethrow_exception(failed);
         p.buffer = std::move(buffer);
-        p.warnings = TableWarnings(*p.table, p.settings, p.buffer.get(), nullptr);
+        p.warnings = std::move(warnings);
     } catch (const ConversionError& e) {
         p.warnings = TableWarnings(*p.table, p.settings, nullptr, &e);
     }
