@@ -22,8 +22,7 @@ TPlotView::TPlotView(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
     worker_ =
         std::make_unique<TPreviewWorker>([this](std::shared_ptr<const waveform::Preview> p,
-                                                std::uint64_t n) { received(std::move(p), n); },
-                                         this);
+                                                std::uint64_t n) { received(std::move(p), n); });
     connect(&pollTimer_, &QTimer::timeout, this, &TPlotView::pollPlayhead);
 }
 
