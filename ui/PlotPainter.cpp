@@ -292,6 +292,7 @@ void DrawReadout(QPainter& painter, const QRect& traces, int x, const QStringLis
         width = std::max(width, fm.horizontalAdvance(l));
     painter.setPen(QPen(QColor(0, 0, 0, 120), 1, Qt::DotLine));
     painter.drawLine(x, traces.top(), x, traces.bottom());
+    if (lines.isEmpty()) return;
     // Beside the pointer, on the side with room; lines that do not fit are cut.
     const int rows =
         std::min<int>(static_cast<int>(lines.size()), std::max(1, traces.height() / fm.height()));
@@ -400,7 +401,9 @@ void PaintPlot(QPainter& painter, const QRect& area, const waveform::Preview* pr
         const double s = frame.scanAt(*decor.hoverX);
         if (s >= 0 && s < static_cast<double>(scans))
             DrawReadout(painter, traces, *decor.hoverX,
-                        ReadoutLines(*preview, static_cast<std::size_t>(s), decor.rateHz));
+                        decor.readoutInPlot
+                            ? ReadoutLines(*preview, static_cast<std::size_t>(s), decor.rateHz)
+                            : QStringList());
     }
     painter.restore();
 }

@@ -35,7 +35,8 @@ struct TPlotDecor {
     bool stale = false; // the preview was made for earlier settings
     bool converting = false;
     std::optional<TPlayhead> playhead;
-    std::optional<int> hoverX; // pointer's x for the readout
+    std::optional<int> hoverX; // pointer's x: a cursor line, and the readout
+    bool readoutInPlot = true; // else the readout goes elsewhere (the window's tooltip)
 };
 
 // Where the traces go inside the plot's rectangle, and the scan at an x.

@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -122,6 +123,7 @@ QStringList TPlotView::readoutAt(int x) const {
 void TPlotView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     TPlotDecor decor = decor_;
+    decor.readoutInPlot = false;
     decor.playhead = playhead_;
     decor.converting = !current();
     decor.stale = !current();
@@ -159,6 +161,13 @@ void TPlotView::mouseMoveEvent(QMouseEvent* event) {
     decor_.hoverX = frame().traces.contains(x, static_cast<int>(event->position().y()))
                         ? std::optional<int>(x)
                         : std::nullopt;
+    // The band is too low for a line per channel: the readout is a tooltip.
+    const QStringList lines = decor_.hoverX && !dragX_ ? readoutAt(x) : QStringList();
+    if (lines.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPosition().toPoint() + QPoint(14, 10),
+                           lines.join(QLatin1Char('\n')), this);
     update();
 }
 
@@ -173,5 +182,6 @@ void TPlotView::mouseDoubleClickEvent(QMouseEvent*) {
 
 void TPlotView::leaveEvent(QEvent*) {
     decor_.hoverX.reset();
+    QToolTip::hideText();
     update();
 }
