@@ -1,9 +1,9 @@
 // The plot on a large table, in one process: opens the window offscreen in
 // the table's directory with 16 channels, presses "&Load File" and waits until
 // the plot shows the table and has painted it; then widens the window so the
-// plot is 1600 pixels wide and repaints it; then times the conversion and the
-// envelope alone. The plot is widened first, and repainted empty as the
-// baseline of the redraws. Prints, one "name: value" a line:
+// plot is 1600 pixels wide and redraws it (not from its kept picture); then times the conversion
+// and the envelope alone. The plot is widened first, and repainted empty as the baseline of the
+// redraws. Prints, one "name: value" a line:
 //   load click       Load click until the handler returned (s)
 //   load to plot     Load click until the plot has painted the new table (s)
 //   redraw median, redraw p99   one repaint of the 1600-pixel plot (s)
@@ -78,7 +78,7 @@ int main(int argc, char* argv[]) {
         std::vector<double> times;
         for (int i = 0; i < redraws; ++i) {
             const auto t0 = Clock::now();
-            plot.repaint();
+            plot.redraw();
             times.push_back(Seconds(t0, Clock::now()));
         }
         std::sort(times.begin(), times.end());

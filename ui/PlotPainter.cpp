@@ -352,8 +352,8 @@ QStringList ReadoutLines(const waveform::Preview& p, std::size_t row, double rat
     return lines;
 }
 
-void PaintPlot(QPainter& painter, const QRect& area, const waveform::Preview* preview,
-               const TPlotWindow& window, const TPlotDecor& decor) {
+void PaintPlotBase(QPainter& painter, const QRect& area, const waveform::Preview* preview,
+                   const TPlotWindow& window, const TPlotDecor& decor) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(area, Qt::white);
@@ -396,14 +396,29 @@ void PaintPlot(QPainter& painter, const QRect& area, const waveform::Preview* pr
     if (decor.converting) overlay.emplace_back(QStringLiteral("converting\u2026"), kNote);
     DrawOverlay(painter, traces, overlay);
 
+    painter.restore();
+}
+
+void PaintPlotMarks(QPainter& painter, const QRect& area, const waveform::Preview* preview,
+                    const TPlotWindow& window, const TPlotDecor& decor) {
+    const std::size_t scans = ScansOf(preview);
+    if (!preview || !preview->table) return;
+    painter.save();
+    const TPlotFrame frame = PlotFrame(area, painter.fontMetrics(), preview, window);
     if (decor.playhead) DrawPlayhead(painter, frame, *decor.playhead);
     if (decor.hoverX && scans > 0 && !decor.stale) {
         const double s = frame.scanAt(*decor.hoverX);
         if (s >= 0 && s < static_cast<double>(scans))
-            DrawReadout(painter, traces, *decor.hoverX,
+            DrawReadout(painter, frame.traces, *decor.hoverX,
                         decor.readoutInPlot
                             ? ReadoutLines(*preview, static_cast<std::size_t>(s), decor.rateHz)
                             : QStringList());
     }
     painter.restore();
+}
+
+void PaintPlot(QPainter& painter, const QRect& area, const waveform::Preview* preview,
+               const TPlotWindow& window, const TPlotDecor& decor) {
+    PaintPlotBase(painter, area, preview, window, decor);
+    PaintPlotMarks(painter, area, preview, window, decor);
 }

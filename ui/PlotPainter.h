@@ -58,3 +58,9 @@ QStringList ReadoutLines(const waveform::Preview& preview, std::size_t row, doub
 
 void PaintPlot(QPainter& painter, const QRect& area, const waveform::Preview* preview,
                const TPlotWindow& window, const TPlotDecor& decor);
+// PaintPlot in two layers: everything but the playhead and the pointer's
+// marks, which change often and are cheap to draw over a kept picture.
+void PaintPlotBase(QPainter& painter, const QRect& area, const waveform::Preview* preview,
+                   const TPlotWindow& window, const TPlotDecor& decor);
+void PaintPlotMarks(QPainter& painter, const QRect& area, const waveform::Preview* preview,
+                    const TPlotWindow& window, const TPlotDecor& decor);

@@ -121,13 +121,30 @@ QStringList TPlotView::readoutAt(int x) const {
 }
 
 void TPlotView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
     TPlotDecor decor = decor_;
     decor.readoutInPlot = false;
     decor.playhead = playhead_;
     decor.converting = !current();
     decor.stale = !current();
-    PaintPlot(painter, rect(), shown_.get(), window_, decor);
+    const BaseKey key{size(),       shownNumber_, window_.first, window_.count,
+                      decor.rateHz, decor.note,   current()};
+    const qreal ratio = devicePixelRatioF();
+    if (base_.isNull() || !(key == baseKey_)) {
+        base_ = QPixmap(size() * ratio);
+        base_.setDevicePixelRatio(ratio);
+        QPainter into(&base_);
+        into.setFont(font());
+        PaintPlotBase(into, rect(), shown_.get(), window_, decor);
+        baseKey_ = key;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, base_);
+    PaintPlotMarks(painter, rect(), shown_.get(), window_, decor);
+}
+
+void TPlotView::redraw() {
+    base_ = QPixmap();
+    repaint();
 }
 
 void TPlotView::wheelEvent(QWheelEvent* event) {

@@ -7,6 +7,7 @@
 #include "ui/PlotPainter.h"
 #include "waveform/Preview.h"
 
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,6 +49,8 @@ public:
     QStringList readoutAt(int x) const;
     // Shows the whole table.
     void fit();
+    // Draws the traces anew rather than from the kept picture, and paints now.
+    void redraw();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +80,17 @@ private:
     std::optional<TPlayhead> playhead_;
     std::function<std::optional<TPlayhead>()> playheadSource_;
     QTimer pollTimer_;
+    // The traces, axes and texts as last drawn, and what they were drawn for:
+    // a playhead or pointer move repaints only the marks over them.
+    QPixmap base_;
+    struct BaseKey {
+        QSize size;
+        std::uint64_t shown = 0; // shownNumber_
+        double first = 0, count = 0, rateHz = 0;
+        QString note;
+        bool current = false;
+        bool operator==(const BaseKey&) const = default;
+    } baseKey_;
     std::vector<std::pair<std::weak_ptr<const waveform::Table>, QString>> names_;
     std::optional<int> dragX_;
     TPlotWindow dragStart_;
