@@ -5,6 +5,7 @@
 #include "board/BoardLimits.h"
 #include "boardsim/Capture.h"
 #include "boardsim/OutputClock.h"
+#include "boardsim/PiMutex.h"
 #include "boardsim/Settings.h"
 #include "boardsim/SimControl.h"
 
@@ -73,7 +74,7 @@ private:
                              std::uint32_t numSamples, const std::uint16_t* samples);
     void PassGate();
 
-    mutable std::mutex mutex_;
+    mutable PiMutex mutex_;
     const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
     BoardState state_;
     OutputClock clock_;
