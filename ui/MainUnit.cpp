@@ -376,7 +376,8 @@ void TMainForm::refreshPlot() {
                             FileRows ? FileLabel->text() : QStringLiteral("nothing"));
         WavePlot->setNote(note);
         WavePlot->setSource(playing ? playing : FileRows, std::move(settings));
-        WavePlot->setRate(SampleHz);
+        // The rate Play takes: the track bar's position.
+        WavePlot->setRate(tbHz->value());
     });
 }
 

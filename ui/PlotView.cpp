@@ -49,7 +49,7 @@ void TPlotView::received(std::shared_ptr<const waveform::Preview> preview, std::
 }
 
 void TPlotView::setRate(double hz) {
-    if (hz == decor_.rateHz) return;
+    if (!(hz > 0) || hz == decor_.rateHz) return;
     decor_.rateHz = hz;
     update();
 }
