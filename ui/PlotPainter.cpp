@@ -70,6 +70,21 @@ std::size_t ScansOf(const waveform::Preview* p) {
     return p && p->buffer ? p->envelope.scans() : 0;
 }
 
+// Lowest and highest code of channel ch over the entries of a level that
+// start within scans [begin, end), at least one.
+std::pair<std::uint16_t, std::uint16_t> LevelRange(const waveform::Envelope::Level& level,
+                                                   std::size_t channels, std::size_t ch,
+                                                   std::size_t begin, std::size_t end) {
+    std::size_t first = std::min(begin / level.span, level.entries - 1);
+    const std::size_t last = std::clamp(end / level.span, first + 1, level.entries);
+    std::uint16_t lo = 0xFFFF, hi = 0;
+    for (std::size_t e = first; e < last; ++e) {
+        lo = std::min(lo, level.min[e * channels + ch]);
+        hi = std::max(hi, level.max[e * channels + ch]);
+    }
+    return {lo, hi};
+}
+
 void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
                const TPlotFrame& frame, const VoltAxis& axis) {
     const waveform::ScanBuffer& buffer = *p.buffer;
@@ -86,6 +101,11 @@ void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
     const QRect& r = frame.traces;
     const double perPixel = frame.count / r.width();
     if (perPixel >= 1) {
+        // The coarsest level whose entries are no wider than a pixel column: a
+        // column reads 1 to 16 of its entries, its edges rounded to theirs.
+        const waveform::Envelope::Level* level = nullptr;
+        for (const waveform::Envelope::Level& l : p.envelope.levels())
+            if (static_cast<double>(l.span) <= perPixel) level = &l;
         QVector<QLine> lines;
         lines.reserve(r.width());
         bool havePrev = false;
@@ -97,7 +117,8 @@ void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
             const auto b = static_cast<std::size_t>(std::max(0.0, std::floor(from)));
             auto e = static_cast<std::size_t>(std::min<double>(scans, std::floor(to)));
             if (e <= b) e = b + 1;
-            auto [lo, hi] = p.envelope.range(buffer, ch, b, e);
+            auto [lo, hi] = level ? LevelRange(*level, buffer.channels, ch, b, e)
+                                  : p.envelope.range(buffer, ch, b, e);
             const std::uint16_t ownLo = lo, ownHi = hi;
             // Joined to the column before, so a jump shows as one stroke.
             if (havePrev) {
