@@ -51,7 +51,7 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded,
     // The font database loads on first use: here, while the conversion runs.
     QFontMetrics(QFont(QStringLiteral("DejaVu Sans"))).height();
     const waveform::Preview preview = converted.get();
-    if (!options.quiet) PrintWarnings(options.file, preview.warnings);
+    if (!options.quiet) PrintWarnings(TableName(options), preview.warnings);
 
     const std::string_view range = waveform::kRangeNames[static_cast<std::size_t>(options.range)];
     const QString title =

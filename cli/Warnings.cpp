@@ -32,7 +32,7 @@ void PrintTableWarnings(const Options& options, const waveform::LoadedTable& loa
         // The conversion's own error names the cell; saying it twice helps nobody.
         warnings = waveform::TableWarnings(*loaded.table, settings, nullptr, nullptr);
     }
-    PrintWarnings(options.file, warnings);
+    PrintWarnings(TableName(options), warnings);
 }
 
 } // namespace cli

@@ -68,6 +68,13 @@ TEST_F(TableInput, ReadsStandardInputForTheFileNameDash) {
     EXPECT_EQ(capturedCodes(), fromFile);
 }
 
+TEST_F(TableInput, NamesStandardInputInItsWarnings) {
+    const ChildResult result = clitest::RunWithInput(
+        {"-", "--dry-run", "--channels", "1"}, {"TALVEX_SIM_SPEED=0"}, dir_.path(), "volts\n1\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("stdin: warning: line 1 "), std::string::npos) << result.err;
+}
+
 TEST_F(TableInput, NamesStandardInputInItsFailures) {
     struct Case {
         std::string input;
