@@ -218,10 +218,14 @@ std::string UsageText(std::string_view program) {
            "Plays a tab- or comma-separated table of voltages to the board, one scan per row.\n"
            "FILE - reads the table from standard input.\n"
            "Options (the flags are off unless given):\n"
-           "  --channels N   channels per scan, 1 to 16 (default 8)\n"
+           "  --channels N   channels per scan, 1 to " +
+           std::to_string(board::kChannels) +
+           " (default 8)\n"
            "  --range R      board range: 0-5V, \u00b15V, 0-10V or \u00b110V; +-5V, +-10V also\n"
            "                 (default 0-10V)\n"
-           "  --rate HZ      scans per second, 256 to 8192 (default 1000)\n"
+           "  --rate HZ      scans per second, " +
+           std::to_string(board::kMinRateHz) + " to " + std::to_string(board::kMaxRateHz) +
+           " (default 1000)\n"
            "  --once         one block of 20 scans (default; one of --once, --loops, --seconds,\n"
            "                 --forever at a time)\n"
            "  --loops K      exactly K passes over the table (K x R scans)\n"
