@@ -91,7 +91,9 @@ int main(int argc, char* argv[]) {
     form.LoadButton->click();
     const double loadClick = Seconds(clicked, Clock::now());
     while (!(plot.current() && plot.preview() && plot.preview()->buffer))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // Sleeps until an event comes (the worker's result is one): a polling
+        // loop would take a core from the conversion.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     plot.repaint();
     const double loadToPlot = Seconds(clicked, Clock::now());
 
