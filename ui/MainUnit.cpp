@@ -327,7 +327,8 @@ void TMainForm::LoadButtonClick() {
         // The mask stands in the box when no file is chosen: the table stays.
         if (name != fileChooser_->mask()) loadFile(name);
         UpdatePlayEnabled();
-        refreshPlot();
+        // At once: the conversion starts before the window repaints.
+        showPlotSource();
     });
 }
 
@@ -360,25 +361,29 @@ void TMainForm::refreshPlot() {
     plotRefreshQueued_ = true;
     // Queued, so a board range pick has moved the per-column selectors first.
     QTimer::singleShot(0, this, [this] {
-        plotRefreshQueued_ = false;
-        waveform::ConversionSettings settings;
-        settings.channels = static_cast<std::size_t>(std::max(0, cbNumDACs->currentIndex()) + 1);
-        settings.boardRange = std::max(0, BoardRangeCombo->currentIndex());
-        for (const TColRange& entry : ColRanges)
-            settings.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
-        if (FileRows) WavePlot->nameTable(FileRows, FileLabel->text());
-        // While a Play streams the plot shows its table, and says so when another is loaded.
-        const std::shared_ptr<const waveform::Table> playing = playingTable();
-        QString note;
-        if (playing && playing != FileRows)
-            note = QStringLiteral("playing: %1 \u2014 loaded: %2")
-                       .arg(WavePlot->tableName(playing.get()),
-                            FileRows ? FileLabel->text() : QStringLiteral("nothing"));
-        WavePlot->setNote(note);
-        WavePlot->setSource(playing ? playing : FileRows, std::move(settings));
-        // The rate Play takes: the track bar's position.
-        WavePlot->setRate(tbHz->value());
+        if (plotRefreshQueued_) showPlotSource();
     });
+}
+
+void TMainForm::showPlotSource() {
+    plotRefreshQueued_ = false;
+    waveform::ConversionSettings settings;
+    settings.channels = static_cast<std::size_t>(std::max(0, cbNumDACs->currentIndex()) + 1);
+    settings.boardRange = std::max(0, BoardRangeCombo->currentIndex());
+    for (const TColRange& entry : ColRanges)
+        settings.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
+    if (FileRows) WavePlot->nameTable(FileRows, FileLabel->text());
+    // While a Play streams the plot shows its table, and says so when another is loaded.
+    const std::shared_ptr<const waveform::Table> playing = playingTable();
+    QString note;
+    if (playing && playing != FileRows)
+        note = QStringLiteral("playing: %1 \u2014 loaded: %2")
+                   .arg(WavePlot->tableName(playing.get()),
+                        FileRows ? FileLabel->text() : QStringLiteral("nothing"));
+    WavePlot->setNote(note);
+    WavePlot->setSource(playing ? playing : FileRows, std::move(settings));
+    // The rate Play takes: the track bar's position.
+    WavePlot->setRate(tbHz->value());
 }
 
 void TMainForm::MainFileListDblClick() {

@@ -126,6 +126,7 @@ private:
     void loadFile(const QString& name);
     // Shows the loaded table under the current settings once the handler that asks has run.
     void refreshPlot();
+    void showPlotSource();
     // Runs a handler's body; a failure ends in the error box, never in the event loop.
     template <class F> void guarded(F&& body);
 
