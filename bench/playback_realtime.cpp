@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     constexpr int kHz = 8192;
     boardsim::Reset();
     boardsim::SetSpeed(1);
-    boardsim::SetLogSamples(false);
+    boardsim::SetLogCalls(false);
     const auto settings = playbench::SineRequest(kHz);
 
     playbench::QuietEvents events;

@@ -276,7 +276,7 @@ int main(int argc, char* argv[]) {
     }
     options.tables[0] = first.fileName();
     options.tables[1] = second.fileName();
-    boardsim::SetLogSamples(false);
+    boardsim::SetLogCalls(false);
 
     TMainForm form;
     form.SetDefaults();

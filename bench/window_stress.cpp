@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         if (name == "--seconds") seconds = std::strtod(argv[i + 1], nullptr);
         if (name == "--depth") depth = std::atoi(argv[i + 1]);
     }
-    boardsim::SetLogSamples(false);
+    boardsim::SetLogCalls(false);
 
     TMainForm form;
     form.SetDefaults();

@@ -17,12 +17,6 @@ std::uint64_t Address(const void* pointer) {
     return reinterpret_cast<std::uintptr_t>(pointer);
 }
 
-CallRecord MakeRecord(std::string_view function, std::vector<std::uint64_t> args) {
-    CallRecord record;
-    record.function = std::string(function);
-    record.args = std::move(args);
-    return record;
-}
 
 std::uint32_t ScansForDepthValue(std::uint16_t value) {
     return value <= 1 ? 1u : static_cast<std::uint32_t>(value) + 1;
@@ -92,9 +86,19 @@ std::uint32_t Board::Precheck(std::string_view function, std::uint32_t device, b
     return status::kSuccess;
 }
 
+CallRecord Board::Record(std::string_view function,
+                         std::initializer_list<std::uint64_t> args) const {
+    CallRecord record;
+    // Nothing is allocated for a call that is not kept: the streaming thread calls here.
+    if (!logCalls_ || log_.size() >= kMaxLogRecords) return record;
+    record.function = std::string(function);
+    record.args.assign(args);
+    return record;
+}
+
 std::uint32_t Board::Finish(CallRecord record, std::uint32_t status) {
     record.status = status;
-    if (log_.size() < kMaxLogRecords)
+    if (logCalls_ && log_.size() < kMaxLogRecords)
         log_.push_back(std::move(record));
     else
         ++notLogged_;
@@ -104,7 +108,7 @@ std::uint32_t Board::Finish(CallRecord record, std::uint32_t status) {
 std::uint32_t Board::ReloadDeviceLinks() {
     const std::lock_guard lock(mutex_);
     // With no board attached the links are reloaded all the same, to nothing.
-    return Finish(MakeRecord("TALVEX_ReloadDeviceLinks", {}),
+    return Finish(Record("TALVEX_ReloadDeviceLinks", {}),
                   Precheck("TALVEX_ReloadDeviceLinks", 0, false));
 }
 
@@ -116,7 +120,7 @@ std::uint32_t Board::SetBoardRange(std::uint32_t device, std::uint32_t range) {
         state_.range = static_cast<int>(range);
         StartStream();
     }
-    return Finish(MakeRecord("DACSetBoardRange", {device, range}), status);
+    return Finish(Record("DACSetBoardRange", {device, range}), status);
 }
 
 std::uint32_t Board::VendorWrite(std::uint32_t device, std::uint8_t request, std::uint16_t value,
@@ -138,7 +142,7 @@ std::uint32_t Board::VendorWrite(std::uint32_t device, std::uint8_t request, std
         state_.bufferScans = ScansForDepthValue(value);
     }
     return Finish(
-        MakeRecord("GenericVendorWrite", {device, request, value, index, dataSize, Address(data)}),
+        Record("GenericVendorWrite", {device, request, value, index, dataSize, Address(data)}),
         status);
 }
 
@@ -150,7 +154,7 @@ std::uint32_t Board::OutputSetCount(std::uint32_t device, std::uint32_t count) {
         state_.outputCount = static_cast<int>(count);
         StartStream();
     }
-    return Finish(MakeRecord("DACOutputSetCount", {device, count}), status);
+    return Finish(Record("DACOutputSetCount", {device, count}), status);
 }
 
 std::uint32_t Board::OutputProcess(std::uint32_t device, const double* clockHz,
@@ -165,7 +169,7 @@ std::uint32_t Board::QueueBlock(std::uint32_t device, const double* clockHz,
     double returnAt = 0;
     {
         const std::lock_guard lock(mutex_);
-        CallRecord record = MakeRecord("DACOutputProcess",
+        CallRecord record = Record("DACOutputProcess",
                                        {device, Address(clockHz), numSamples, Address(samples)});
         record.clockAddress = clockHz;
         record.samplesAddress = samples;
@@ -185,7 +189,8 @@ std::uint32_t Board::QueueBlock(std::uint32_t device, const double* clockHz,
         if (status != 0) return Finish(std::move(record), status);
 
         const std::span<const std::uint16_t> codes(samples, numSamples);
-        if (logSamples_ && loggedCodes_ + numSamples <= kMaxLoggedCodes) {
+        if (logCalls_ && logSamples_ && log_.size() < kMaxLogRecords &&
+            loggedCodes_ + numSamples <= kMaxLoggedCodes) {
             record.samples.assign(codes.begin(), codes.end());
             loggedCodes_ += numSamples;
         }
@@ -239,6 +244,7 @@ void Board::Reset() {
     notLogged_ = 0;
     loggedCodes_ = 0;
     logSamples_ = true;
+    logCalls_ = true;
     blocks_ = 0;
     faults_.clear();
     calls_.clear();
@@ -260,6 +266,11 @@ void Board::ClearLog() {
 std::uint64_t Board::CallsNotLogged() const {
     const std::lock_guard lock(mutex_);
     return notLogged_;
+}
+
+void Board::SetLogCalls(bool on) {
+    const std::lock_guard lock(mutex_);
+    logCalls_ = on;
 }
 
 void Board::SetLogSamples(bool on) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -46,6 +47,7 @@ public:
     void ClearLog();
     std::uint64_t CallsNotLogged() const;
     void SetLogSamples(bool on);
+    void SetLogCalls(bool on);
     Counters GetCounters();
     BoardState GetState() const;
     void SetSpeed(double factor);
@@ -69,6 +71,7 @@ private:
     // Counts the call and answers what comes before the arguments: unplugged,
     // an injected fault, a device other than 0. 0 when the call may go on.
     std::uint32_t Precheck(std::string_view function, std::uint32_t device, bool needsBoard);
+    CallRecord Record(std::string_view function, std::initializer_list<std::uint64_t> args) const;
     std::uint32_t Finish(CallRecord record, std::uint32_t status);
     std::uint32_t QueueBlock(std::uint32_t device, const double* clockHz,
                              std::uint32_t numSamples, const std::uint16_t* samples);
@@ -81,6 +84,7 @@ private:
     Capture capture_;
     bool report_ = false;
     bool logSamples_ = true;
+    bool logCalls_ = true;
     std::vector<CallRecord> log_;
     std::uint64_t notLogged_ = 0;
     std::size_t loggedCodes_ = 0;

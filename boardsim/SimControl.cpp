@@ -16,6 +16,9 @@ void ClearCallLog() {
 void SetLogSamples(bool on) {
     TheBoard().SetLogSamples(on);
 }
+void SetLogCalls(bool on) {
+    TheBoard().SetLogCalls(on);
+}
 std::uint64_t CallsNotLogged() {
     return TheBoard().CallsNotLogged();
 }

@@ -41,6 +41,7 @@ void Reset();
 std::vector<CallRecord> CallLog();
 void ClearCallLog();
 void SetLogSamples(bool on); // copy each block's codes into the log (default on)
+void SetLogCalls(bool on);   // keep calls in the log at all (default on); off, a call allocates nothing
 // Calls left out of the log once it held its limit of records.
 std::uint64_t CallsNotLogged();
 

@@ -106,6 +106,22 @@ TEST_F(StateAndLog, SampleCopiesCanBeTurnedOffAndResetTurnsThemOn) {
     EXPECT_EQ(CallLog().back().samples, codes);
 }
 
+TEST_F(StateAndLog, CallsLeftOutOfTheLogStillPlayAndResetLogsThemAgain) {
+    std::vector<std::uint16_t> codes(20, 7);
+    double hz = 1000;
+    SetLogCalls(false);
+    ASSERT_EQ(DACOutputSetCount(0, 1), 0u);
+    ASSERT_EQ(DACOutputProcess(0, &hz, 20, codes.data()), 0u);
+    ASSERT_EQ(DACOutputProcess(0, nullptr, 20, codes.data()), 998u);
+    EXPECT_TRUE(CallLog().empty());
+    EXPECT_EQ(GetCounters().blocks, 1u);
+    EXPECT_EQ(GetState().outputCount, 1);
+    Reset();
+    SetSpeed(0);
+    ASSERT_EQ(DACOutputSetCount(0, 1), 0u);
+    EXPECT_EQ(CallLog().size(), 1u);
+}
+
 TEST_F(StateAndLog, ResetForgetsStateLogAndCounters) {
     std::vector<std::uint16_t> codes(20, 7);
     double hz = 1000;
