@@ -12,6 +12,7 @@
 // keeps no block copies, so its memory does not count as the window's.
 #include "bench/ProcessReadings.h"
 #include "boardsim/SimControl.h"
+#include "WaitForPlay.h"
 #include "ui/MainUnit.h"
 
 #include <QApplication>
@@ -184,8 +185,7 @@ public:
             QTest::mouseClick(form_.cbForever, Qt::LeftButton);
             ++plays_;
             // The player streams on its own thread; the window handles its events meanwhile.
-            while (form_.playing())
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            WaitForPlayToEnd(form_);
             if (form_.cbForever->isChecked()) {
                 std::fprintf(stderr, "soak: the Play ended with the box still checked\n");
                 failed_ = true;

@@ -15,6 +15,7 @@
 #include "board/TALVEX.h"
 #include "boardsim/SimControl.h"
 #include "ui/LineView.h"
+#include "WaitForPlay.h"
 #include "ui/MainUnit.h"
 
 #include <QApplication>
@@ -114,8 +115,7 @@ int main(int argc, char* argv[]) {
     QTest::mouseClick(form.PlayButton, Qt::LeftButton);
     const Clock::time_point playReturned = Clock::now();
     // The player streams on its own thread; the window hears of its end.
-    while (form.playing())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    WaitForPlayToEnd(form);
     if (!g_firstBlock || boardsim::GetCounters().blocks != 1) {
         std::fprintf(stderr, "window-bench: Play sent %llu blocks, expected 1\n",
                      static_cast<unsigned long long>(boardsim::GetCounters().blocks));

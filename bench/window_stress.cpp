@@ -4,6 +4,7 @@
 // is resized every 100 ms. Prints the board's underruns and longest gap.
 //   window-stress PLAYED_TABLE LARGE_TABLE [--seconds S] [--depth 256|20]
 #include "boardsim/SimControl.h"
+#include "WaitForPlay.h"
 #include "ui/MainUnit.h"
 
 #include <QApplication>
@@ -92,8 +93,7 @@ int main(int argc, char** argv) {
     resize.start(100);
     loader.start(4000);
     QTest::mouseClick(form.cbForever, Qt::LeftButton);
-    while (form.playing())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    WaitForPlayToEnd(form);
 
     const boardsim::Counters c = boardsim::GetCounters();
     std::printf("window-stress: %.0f s at 8192 Hz x 16, %d-scan buffer: %d loads of %s "
