@@ -3,7 +3,6 @@
 #include "cli/DryRun.h"
 #include "cli/FdWriter.h"
 #include "cli/Options.h"
-#include "cli/PlotOptions.h"
 #include "cli/Warnings.h"
 #ifdef PELLORIN_PLOT
 #include "cli/PlotCommand.h"
@@ -11,6 +10,7 @@
 #include "cli/PlayCommand.h"
 #include "cli/StopSignal.h"
 #include "waveform/LoadError.h"
+#include "waveform/SameFile.h"
 #include "waveform/Table.h"
 #include "waveform/TextRoutines.h"
 
@@ -38,10 +38,8 @@ char LocaleDecimalSeparator() {
 
 int Run(int argc, char** argv) {
     const std::string program = "pellorin-play";
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    const cli::PlotArguments plot = cli::TakePlotArguments(args);
-    const cli::ParseResult parsed =
-        plot.error.empty() ? cli::ParseArguments(args) : cli::ParseResult{{}, plot.error};
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const cli::ParseResult parsed = cli::ParseArguments(args);
     if (!parsed.options) {
         cli::WriteAll(STDERR_FILENO, program + ": " + parsed.error + "\nTry '" + program +
                                          " --help' for more information.\n");
@@ -49,12 +47,22 @@ int Run(int argc, char** argv) {
     }
     const cli::Options& options = *parsed.options;
     if (options.help) {
-        cli::WriteAll(STDOUT_FILENO, cli::UsageText(program) + cli::PlotUsageText());
+        cli::WriteAll(STDOUT_FILENO, cli::UsageText(program));
         return 0;
     }
     if (options.version) {
         cli::WriteAll(STDOUT_FILENO, program + " " PELLORIN_VERSION "\n");
         return 0;
+    }
+
+    // The picture never replaces the table it shows (also through a link, or
+    // as standard input redirected from it).
+    if (options.plot &&
+        waveform::SameFile(options.plot->file, options.file == "-" ? "/dev/stdin" : options.file)) {
+        cli::WriteAll(STDERR_FILENO, program + ": --plot " + options.plot->file +
+                                         ": refusing to write the picture onto the table " +
+                                         cli::TableName(options) + " (the same file)\n");
+        return 2;
     }
 
     // Installed before the load, so a signal during a long load ends the stream early.
@@ -76,9 +84,9 @@ int Run(int argc, char** argv) {
     const double loadSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    if (plot.plot) {
+    if (options.plot) {
 #ifdef PELLORIN_PLOT
-        return cli::RunPlot(options, loaded, *plot.plot);
+        return cli::RunPlot(options, loaded);
 #else
         cli::WriteAll(STDERR_FILENO, program + ": --plot needs the Qt build of pellorin-play\n");
         return 2;

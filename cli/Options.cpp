@@ -53,14 +53,32 @@ public:
     ParseResult run() {
         while (error_.empty() && next_ < args_.size())
             step(args_[next_++]);
-        if (error_.empty() && !options_.help && !options_.version && options_.file.empty()) {
-            error_ = "no table file given";
-        }
+        if (error_.empty()) finish();
         if (!error_.empty()) return {std::nullopt, error_};
+        if (options_.plot) {
+            options_.plot->width = width_;
+            options_.plot->height = height_;
+        }
         return {options_, {}};
     }
 
 private:
+    // The checks that need the whole command line.
+    void finish() {
+        if (options_.help || options_.version) return;
+        if (options_.file.empty()) {
+            error_ = "no table file given";
+        } else if (sized_ && !options_.plot) {
+            error_ = "--width and --height size the picture of --plot, which is missing";
+        } else if (options_.idleVolts) {
+            const int range = options_.range;
+            const double volts = *options_.idleVolts;
+            if (volts < waveform::RangeLowVolts(range) || volts > waveform::RangeHighVolts(range))
+                error_ = "--idle " + idleText_ + ": outside " +
+                         std::string(waveform::kRangeNames[static_cast<std::size_t>(range)]);
+        }
+    }
+
     void step(std::string_view arg) {
         if (onlyFiles_ || arg == "-" || !arg.starts_with("-")) return file(arg);
         if (arg == "--") {
@@ -75,7 +93,8 @@ private:
         }
         if (flag(name, inlineValue)) return;
         if (name == "--channels" || name == "--range" || name == "--rate" || name == "--loops" ||
-            name == "--seconds" || name == "--idle") {
+            name == "--seconds" || name == "--idle" || name == "--plot" || name == "--width" ||
+            name == "--height") {
             const auto value = inlineValue ? inlineValue : takeValue(name);
             if (value) valued(name, *value);
             return;
@@ -133,6 +152,7 @@ private:
                 return;
             }
             options_.idleVolts = *volts;
+            idleText_ = std::string(value);
         } else if (name == "--rate") {
             const auto hz = WholeNumber<int>(value);
             if (!hz || *hz < board::kMinRateHz || *hz > board::kMaxRateHz) {
@@ -159,7 +179,39 @@ private:
             }
             options_.seconds = *s;
             setMode(name, PlayMode::Seconds);
+        } else if (name == "--plot") {
+            plotFile(value);
+        } else {
+            pictureSide(name, value);
         }
+    }
+
+    void plotFile(std::string_view value) {
+        if (value.empty()) {
+            error_ = "--plot needs the name of a PNG file to write";
+            return;
+        }
+        // A name like "-q" is almost always an option that lost its file name.
+        if (value.starts_with("-")) {
+            error_ = "--plot: refusing to write a file named " + Quoted(value) +
+                     ", which looks like an option (write ./" + std::string(value) +
+                     " to mean a file)";
+            return;
+        }
+        if (!options_.plot) options_.plot.emplace();
+        options_.plot->file = std::string(value);
+    }
+
+    void pictureSide(std::string_view name, std::string_view value) {
+        const auto side = WholeNumber<int>(value);
+        if (!side || *side < kPlotMinSide || *side > kPlotMaxSide) {
+            error_ = std::string(name) + " must be a whole number of pixels from " +
+                     std::to_string(kPlotMinSide) + " to " + std::to_string(kPlotMaxSide) +
+                     ", not " + Quoted(value);
+            return;
+        }
+        (name == "--width" ? width_ : height_) = *side;
+        sized_ = true;
     }
 
     std::optional<std::string_view> takeValue(std::string_view name) {
@@ -197,6 +249,10 @@ private:
     std::size_t next_ = 0;
     bool onlyFiles_ = false;
     std::string modeOption_;
+    std::string idleText_; // --idle's level as given, for the message
+    bool sized_ = false;
+    int width_ = PlotRequest{}.width;
+    int height_ = PlotRequest{}.height;
     Options options_;
     std::string error_;
 };
@@ -237,6 +293,13 @@ std::string UsageText(std::string_view program) {
            "                 (default: play to the board)\n"
            "  --codes        print the codes of each row as hex (the raw data view)\n"
            "  --stats        print the time of each phase, peak memory and the codes' sum\n"
+           "  --plot OUT.png draw what would play (every channel in volts over time, with\n"
+           "                 the warnings) into a PNG file; plays nothing. OUT.png may not\n"
+           "                 be the table itself nor begin with '-'\n"
+           "  --width W, --height H\n"
+           "                 the picture's size in pixels, " +
+           std::to_string(kPlotMinSide) + " to " + std::to_string(kPlotMaxSide) +
+           " (default 1200 x 400)\n"
            "  -q, --quiet    print nothing but errors and what --codes, --stats ask for\n"
            "                 (default: the summary line and the progress on stderr)\n"
            "  -h, --help     show this help and exit\n"

@@ -14,6 +14,16 @@ namespace cli {
 // until interrupted.
 enum class PlayMode { Once, Loops, Seconds, Forever };
 
+inline constexpr int kPlotMinSide = 100;
+inline constexpr int kPlotMaxSide = 10000;
+
+// --plot OUT.png [--width W] [--height H]: a picture of what would play.
+struct PlotRequest {
+    std::string file;
+    int width = 1200;
+    int height = 400;
+};
+
 struct Options {
     std::string file;
     std::size_t channels = 8;
@@ -29,6 +39,7 @@ struct Options {
     bool help = false;
     bool version = false;
     std::optional<double> idleVolts; // --idle VOLTS; none: hold the last scan
+    std::optional<PlotRequest> plot; // set when --plot was given
 };
 
 struct ParseResult {

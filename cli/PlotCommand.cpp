@@ -2,11 +2,13 @@
 
 #include "cli/DryRun.h"
 #include "cli/FdWriter.h"
+#include "cli/OutputFile.h"
 #include "cli/Warnings.h"
 #include "ui/PlotImage.h"
 #include "waveform/BoardRange.h"
 #include "waveform/Preview.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -26,8 +28,8 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
 }
 } // namespace
 
-int RunPlot(const Options& options, const waveform::LoadedTable& loaded,
-            const PlotRequest& request) {
+int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
+    const PlotRequest& request = *options.plot;
     // No display needed: without a platform chosen, draw offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     waveform::ConversionSettings settings;
@@ -63,8 +65,17 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded,
             .arg(options.rate);
     const QImage image =
         RenderPlot(preview, QSize(request.width, request.height), options.rate, title);
-    if (!image.save(QString::fromLocal8Bit(request.file), "PNG")) {
-        WriteAll(STDERR_FILENO, request.file + ": cannot write the picture\n");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        WriteAll(STDERR_FILENO, request.file + ": cannot write the picture: PNG encoding failed\n");
+        return 1;
+    }
+    const std::string reason = WriteOutputFile(
+        request.file, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    if (!reason.empty()) {
+        WriteAll(STDERR_FILENO, request.file + ": cannot write the picture: " + reason + "\n");
         return 1;
     }
     return 0;

@@ -19,6 +19,14 @@ constexpr std::uint16_t ZeroVoltCode(int range) {
     return (range & 1) ? 0x8000 : 0;
 }
 
+// The volts at the bottom and the top of a range: -5 or 0 to 5, -10 or 0 to 10.
+constexpr double RangeHighVolts(int range) {
+    return (range & 2) ? 10 : 5;
+}
+constexpr double RangeLowVolts(int range) {
+    return (range & 1) ? -RangeHighVolts(range) : 0;
+}
+
 // Accepts the item texts and ASCII spellings such as "+-10V", "10", "-10..10".
 std::optional<int> ParseRangeName(std::string_view text);
 

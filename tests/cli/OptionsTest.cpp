@@ -117,6 +117,25 @@ TEST(ParseArguments, RefusesWithAMessageThatNamesTheArgument) {
         {{"a.tsv", "--fast"}, "unknown option '--fast'"},
         {{"a.tsv", "-x"}, "unknown option '-x'"},
         {{"a.tsv", "--dry-run=yes"}, "--dry-run takes no value"},
+        {{"a.tsv", "--idle", "20"}, "--idle 20: outside 0-10V"},
+        {{"a.tsv", "--idle", "-0.5"}, "--idle -0.5: outside 0-10V"},
+        {{"a.tsv", "--idle=5.01", "--range", "0-5V"}, "--idle 5.01: outside 0-5V"},
+        {{"a.tsv", "--range", "+-5V", "--idle", "-6"}, "--idle -6: outside \u00b15V"},
+        {{"a.tsv", "--idle", "-10.5", "--range", "+-10V"}, "--idle -10.5: outside \u00b110V"},
+        // The mistake is where it is: --idle lost its value, not FILE.
+        {{"--idle", "--plot", "x.png", "FILE"},
+         "--idle takes 'hold' or a level in volts such as 0 or -2.5, not '--plot'"},
+        {{"a.tsv", "--plot"}, "--plot needs a value"},
+        {{"a.tsv", "--plot="}, "--plot needs the name of a PNG file to write"},
+        {{"a.tsv", "--plot", "-q"},
+         "--plot: refusing to write a file named '-q', which looks like an option (write ./-q"},
+        {{"a.tsv", "--plot=--quiet"}, "refusing to write a file named '--quiet'"},
+        {{"a.tsv", "--plot", "o.png", "--width", "99"},
+         "--width must be a whole number of pixels from 100 to 10000, not '99'"},
+        {{"a.tsv", "--plot", "o.png", "--height=10001"}, "--height must be a whole number"},
+        {{"a.tsv", "--plot", "o.png", "--width", "8e2"}, "not '8e2'"},
+        {{"a.tsv", "--height", "300"},
+         "--width and --height size the picture of --plot, which is missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -124,6 +143,41 @@ TEST(ParseArguments, RefusesWithAMessageThatNamesTheArgument) {
         EXPECT_FALSE(result.options.has_value());
         EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
     }
+}
+
+struct PlotCase {
+    std::vector<std::string_view> args;
+    std::string_view file; // empty: no picture
+    int width, height;
+};
+
+TEST(ParseArguments, ReadsThePlotOptionsWithTheOthers) {
+    const PlotCase cases[] = {
+        {{"t.tsv", "--channels", "2"}, "", 0, 0},
+        {{"t.tsv", "--plot", "o.png"}, "o.png", 1200, 400},
+        {{"--plot=o.png", "t.tsv", "--width", "800", "--height=300", "--rate", "2000"},
+         "o.png",
+         800,
+         300},
+        {{"--width", "100", "t.tsv", "--plot", "./-q"}, "./-q", 100, 400},
+        {{"t.tsv", "--idle", "0", "--plot", "o.png"}, "o.png", 1200, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto result = Parse(c.args);
+        ASSERT_TRUE(result.options) << result.error;
+        EXPECT_EQ(result.options->file, "t.tsv");
+        ASSERT_EQ(result.options->plot.has_value(), !c.file.empty());
+        if (c.file.empty()) continue;
+        EXPECT_EQ(result.options->plot->file, c.file);
+        EXPECT_EQ(result.options->plot->width, c.width);
+        EXPECT_EQ(result.options->plot->height, c.height);
+    }
+    // After "--" every argument is the table's name.
+    const auto named = Parse({"--", "--plot"});
+    ASSERT_TRUE(named.options) << named.error;
+    EXPECT_EQ(named.options->file, "--plot");
+    EXPECT_FALSE(named.options->plot);
 }
 
 TEST(ParseArguments, SameModeTwiceIsNotAConflict) {
@@ -134,9 +188,9 @@ TEST(ParseArguments, SameModeTwiceIsNotAConflict) {
 
 TEST(UsageText, NamesEveryOption) {
     const std::string usage = cli::UsageText("pellorin-play");
-    for (const char* option :
-         {"--channels", "--range", "--rate", "--once", "--loops", "--seconds", "--forever",
-          "--dry-run", "--codes", "--stats", "--quiet", "--help", "--version"}) {
+    for (const char* option : {"--channels", "--range", "--rate", "--once", "--loops", "--seconds",
+                               "--forever", "--idle", "--dry-run", "--codes", "--stats", "--plot",
+                               "--width", "--height", "--quiet", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
@@ -183,8 +237,10 @@ TEST(IdleOption, HoldOrALevelInVolts) {
     EXPECT_FALSE(hold.options->idleVolts);
     const std::pair<std::vector<std::string_view>, double> levels[] = {
         {{"a", "--idle", "0"}, 0.0},
-        {{"a", "--idle=-2.5"}, -2.5},
+        {{"a", "--range", "+-5V", "--idle=-2.5"}, -2.5},
         {{"a", "--idle", "5"}, 5.0},
+        {{"a", "--idle", "10"}, 10.0},
+        {{"a", "--range", "+-10V", "--idle", "-10"}, -10.0},
     };
     for (const auto& [args, volts] : levels) {
         const auto result = Parse(args);

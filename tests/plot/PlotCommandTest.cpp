@@ -1,7 +1,5 @@
 // pellorin-play --plot: the picture of what would play, written without a
 // display, and the warnings on stderr.
-#include "cli/PlotOptions.h"
-
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,58 +11,6 @@
 #include <string>
 
 namespace {
-
-struct ArgCase {
-    std::vector<std::string_view> args;
-    bool plot;
-    std::string file;
-    int width, height;
-    std::vector<std::string_view> rest; // what the play options see
-    std::string error;
-};
-
-const ArgCase kArgs[] = {
-    {{"t.tsv", "--channels", "2"}, false, "", 0, 0, {"t.tsv", "--channels", "2"}, ""},
-    {{"t.tsv", "--plot", "o.png"}, true, "o.png", 1200, 400, {"t.tsv"}, ""},
-    {{"--plot=o.png", "t.tsv", "--width", "800", "--height=300", "--rate", "2000"},
-     true,
-     "o.png",
-     800,
-     300,
-     {"t.tsv", "--rate", "2000"},
-     ""},
-    {{"t.tsv", "--", "--plot"}, false, "", 0, 0, {"t.tsv", "--", "--plot"}, ""},
-    {{"t.tsv", "--plot"}, false, "", 0, 0, {}, "--plot needs a value"},
-    {{"t.tsv", "--plot", "o.png", "--width", "99"},
-     false,
-     "",
-     0,
-     0,
-     {},
-     "--width must be a whole number of pixels from 100 to 10000, not '99'"},
-    {{"t.tsv", "--height", "300"},
-     false,
-     "",
-     0,
-     0,
-     {},
-     "--width and --height size the picture of --plot, which is missing"},
-};
-
-TEST(PlotArguments, AreTakenOutOfTheCommandLine) {
-    for (const ArgCase& c : kArgs) {
-        std::vector<std::string_view> args = c.args;
-        const cli::PlotArguments got = cli::TakePlotArguments(args);
-        EXPECT_EQ(got.error, c.error) << c.args.size();
-        if (!c.error.empty()) continue;
-        EXPECT_EQ(args, c.rest);
-        ASSERT_EQ(got.plot.has_value(), c.plot);
-        if (!c.plot) continue;
-        EXPECT_EQ(got.plot->file, c.file);
-        EXPECT_EQ(got.plot->width, c.width);
-        EXPECT_EQ(got.plot->height, c.height);
-    }
-}
 
 struct Outcome {
     int status;
@@ -126,9 +72,11 @@ TEST_F(PlotCommand, WritesAPngOfTheAskedSizeAndPlaysNothing) {
     EXPECT_GT(red, 100);
     // The simulator writes every scan played to its capture: none.
     QFile capture(dir_.filePath(QStringLiteral("capture.tsv")));
-    if (capture.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : capture.readAll().split('\n'))
+    if (capture.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : capture.readAll().split('\n')) {
             EXPECT_TRUE(line.isEmpty() || line.startsWith('#')) << line.toStdString();
+        }
+    }
 }
 
 TEST_F(PlotCommand, QuietKeepsWarningsOffAndPlayPrintsThemToo) {
@@ -147,12 +95,28 @@ TEST_F(PlotCommand, QuietKeepsWarningsOffAndPlayPrintsThemToo) {
         << dry.err.toStdString();
 }
 
+TEST_F(PlotCommand, ReplacesAnotherExistingFile) {
+    QFile old(dir_.filePath(QStringLiteral("old.png")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x')); // longer than the picture: nothing of it may stay
+    old.close();
+    const Outcome run = PellorinPlay({QStringLiteral("step.tsv"), QStringLiteral("--quiet"),
+                                      QStringLiteral("--plot"), QStringLiteral("old.png")},
+                                     dir_.path());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QImage image(dir_.filePath(QStringLiteral("old.png")), "PNG");
+    EXPECT_EQ(image.size(), QSize(1200, 400));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(old.readAll().contains("xxxx"));
+}
+
 TEST_F(PlotCommand, UnwritablePictureFails) {
     const Outcome run = PellorinPlay({QStringLiteral("step.tsv"), QStringLiteral("--plot"),
                                       QStringLiteral("no/such/dir/out.png")},
                                      dir_.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.endsWith(QStringLiteral("no/such/dir/out.png: cannot write the picture\n")))
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral(
+        "no/such/dir/out.png: cannot write the picture: No such file or directory\n")))
         << run.err.toStdString();
 }
 
