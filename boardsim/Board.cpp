@@ -244,7 +244,7 @@ void Board::Reset() {
     notLogged_ = 0;
     loggedCodes_ = 0;
     logSamples_ = true;
-    logCalls_ = true;
+    logCalls_ = false;
     blocks_ = 0;
     faults_.clear();
     calls_.clear();

@@ -73,8 +73,8 @@ private:
     std::uint32_t Precheck(std::string_view function, std::uint32_t device, bool needsBoard);
     CallRecord Record(std::string_view function, std::initializer_list<std::uint64_t> args) const;
     std::uint32_t Finish(CallRecord record, std::uint32_t status);
-    std::uint32_t QueueBlock(std::uint32_t device, const double* clockHz,
-                             std::uint32_t numSamples, const std::uint16_t* samples);
+    std::uint32_t QueueBlock(std::uint32_t device, const double* clockHz, std::uint32_t numSamples,
+                             const std::uint16_t* samples);
     void PassGate();
 
     mutable PiMutex mutex_;
@@ -84,7 +84,7 @@ private:
     Capture capture_;
     bool report_ = false;
     bool logSamples_ = true;
-    bool logCalls_ = true;
+    bool logCalls_ = false; // a log only when a test asks for one: memory stays flat
     std::vector<CallRecord> log_;
     std::uint64_t notLogged_ = 0;
     std::size_t loggedCodes_ = 0;

@@ -41,7 +41,9 @@ void Reset();
 std::vector<CallRecord> CallLog();
 void ClearCallLog();
 void SetLogSamples(bool on); // copy each block's codes into the log (default on)
-void SetLogCalls(bool on);   // keep calls in the log at all (default on); off, a call allocates nothing
+// Keep calls in the log at all (default off, and off again after Reset); off, a
+// call allocates nothing and the board's memory stays flat however long it streams.
+void SetLogCalls(bool on);
 // Calls left out of the log once it held its limit of records.
 std::uint64_t CallsNotLogged();
 

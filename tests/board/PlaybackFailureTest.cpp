@@ -14,6 +14,7 @@ TEST_F(PlaybackTest, AFailedBoardRangeReportsItsStatusAndSendsNothingMore) {
     for (std::size_t i = 0; i < std::size(statuses); ++i) {
         SCOPED_TRACE(texts[i]);
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         events.clear();
         boardsim::SetFault("DACSetBoardRange", statuses[i]);
 
@@ -39,6 +40,7 @@ TEST_F(PlaybackTest, StatusesOfTheUnexaminedCallsAreIgnored) {
     for (const char* call : calls) {
         SCOPED_TRACE(call);
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         events.clear();
         // The board already has its channel count, so only the status differs.
         DACOutputSetCount(0, 2);

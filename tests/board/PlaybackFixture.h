@@ -23,6 +23,7 @@ class PlaybackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         boardsim::SetSpeed(0);
         boardsim::SetLogSamples(true);
     }

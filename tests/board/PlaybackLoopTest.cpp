@@ -26,6 +26,7 @@ TEST_F(PlaybackTest, BlocksFollowEachOtherAcrossTheEndOfTheTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE("R = " + std::to_string(c.rows));
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         events.clear();
         const auto request = Request(DistinctTable(c.rows, c.channels), c.channels);
 
@@ -52,6 +53,7 @@ TEST_F(PlaybackTest, RepeatClearSendsExactlyTheFirstTwentyScans) {
     for (const auto& c : cases) {
         SCOPED_TRACE("R = " + std::to_string(c.rows));
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         events.clear();
         const auto request = Request(DistinctTable(c.rows, c.channels), c.channels);
 
@@ -80,6 +82,7 @@ TEST_F(PlaybackTest, AScanLimitSendsExactlyThatManyScans) {
     for (const auto& c : cases) {
         SCOPED_TRACE("R = " + std::to_string(c.rows) + ", " + std::to_string(c.limit) + " scans");
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         events.clear();
         auto request = Request(DistinctTable(c.rows, 2), 2);
         request.scanLimit = c.limit;
@@ -123,6 +126,7 @@ TEST_F(PlaybackTest, TheEndBlockFollowsTheLastScanHoweverTheStreamEnds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         events.clear();
         auto request = Request(DistinctTable(30, 2), 2);
         request.scanLimit = c.limit;

@@ -88,6 +88,7 @@ TEST_F(NestedPlayTest, AnInnerPlayWhoseRangeOrTableFailsLeavesTheOuterStreaming)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         events.clear();
         const board::PlayRequest second =
             c.badTable ? Request(TableFromText("1\n2\nx\n"), 1) : inner;

@@ -23,6 +23,7 @@ TEST_F(PlaybackTest, OneBlockMakesTheFiveCallsInOrderWithTheirArguments) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channels);
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         events.clear();
         const auto result = PlayInLockstep(
             Request(DistinctTable(c.rows, 16), c.channels, c.boardRange), false, c.hz);
@@ -114,6 +115,7 @@ TEST_F(PlaybackTest, NoTableSendsNothingAndReportsOnlyTheEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         events.clear();
         board::PlayRequest request;
         request.table = c.table;

@@ -114,6 +114,7 @@ TEST_F(ArgumentChecks, GoodCallsAtTheEdgesOfTheirRangesAnswerZero) {
 
 TEST_F(ArgumentChecks, BlockBeforeAnyOutputCountIsNotReady) {
     Reset();
+    SetLogCalls(true);
     EXPECT_EQ(Block(20, 1000), kNotReady);
     EXPECT_EQ(GetCounters().blocks, 0u);
 }

@@ -100,13 +100,14 @@ TEST_F(StateAndLog, SampleCopiesCanBeTurnedOffAndResetTurnsThemOn) {
     ASSERT_EQ(DACOutputProcess(0, &hz, 20, codes.data()), 0u);
     ASSERT_EQ(CallLog().back().samples.size(), 0u);
     Reset();
+    SetLogCalls(true);
     SetSpeed(0);
     ASSERT_EQ(DACOutputSetCount(0, 1), 0u);
     ASSERT_EQ(DACOutputProcess(0, &hz, 20, codes.data()), 0u);
     EXPECT_EQ(CallLog().back().samples, codes);
 }
 
-TEST_F(StateAndLog, CallsLeftOutOfTheLogStillPlayAndResetLogsThemAgain) {
+TEST_F(StateAndLog, CallsLeftOutOfTheLogStillPlayAndResetLeavesTheLogOff) {
     std::vector<std::uint16_t> codes(20, 7);
     double hz = 1000;
     SetLogCalls(false);
@@ -119,6 +120,9 @@ TEST_F(StateAndLog, CallsLeftOutOfTheLogStillPlayAndResetLogsThemAgain) {
     Reset();
     SetSpeed(0);
     ASSERT_EQ(DACOutputSetCount(0, 1), 0u);
+    EXPECT_TRUE(CallLog().empty()) << "the log stays off until a test turns it on";
+    SetLogCalls(true);
+    ASSERT_EQ(DACOutputSetCount(0, 1), 0u);
     EXPECT_EQ(CallLog().size(), 1u);
 }
 
@@ -129,6 +133,7 @@ TEST_F(StateAndLog, ResetForgetsStateLogAndCounters) {
     ASSERT_EQ(DACOutputSetCount(0, 1), 0u);
     ASSERT_EQ(DACOutputProcess(0, &hz, 20, codes.data()), 0u);
     Reset();
+    SetLogCalls(true);
     EXPECT_TRUE(CallLog().empty());
     EXPECT_EQ(GetState().range, -1);
     EXPECT_EQ(GetState().outputCount, 0);

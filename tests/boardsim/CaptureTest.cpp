@@ -118,6 +118,7 @@ TEST_F(CaptureFile, ResetWritesWhatWasBufferedAndAnUnsetVariableStopsCapturing) 
     ASSERT_EQ(Block(100, {42}), 0u);
     env_.reset();
     Reset();
+    SetLogCalls(true);
     SetSpeed(0);
     ASSERT_EQ(Lines(ReadFile(path_)).size(), 2u);
     ASSERT_EQ(DACOutputSetCount(0, 1), 0u);

@@ -159,6 +159,7 @@ TEST_F(Faults, NthRuleWinsOverAnEveryCallRule) {
 TEST_F(Faults, EnvironmentFaultsCountCallsFromReset) {
     const ScopedEnv fail("TALVEX_SIM_FAIL", "DACOutputProcess@2=77,GenericVendorWrite=88");
     Reset();
+    SetLogCalls(true);
     SetSpeed(0);
     ASSERT_EQ(DACOutputSetCount(0, 1), 0u);
     EXPECT_EQ(GenericVendorWrite(0, 199, 19, 1, 0, nullptr), 88u);
@@ -186,6 +187,7 @@ TEST_F(Faults, UnpluggedBoardAnswersNotConnectedExceptReloadingLinks) {
 TEST_F(Faults, UnpluggedFromTheEnvironment) {
     const ScopedEnv unplugged("TALVEX_SIM_UNPLUGGED", "1");
     Reset();
+    SetLogCalls(true);
     EXPECT_FALSE(GetState().plugged);
     EXPECT_EQ(DACOutputSetCount(0, 1), kDeviceNotConnected);
     EXPECT_EQ(TALVEX_ReloadDeviceLinks(), 0u);
@@ -204,6 +206,7 @@ TEST_F(Faults, BadEnvironmentValuesAreReportedOnStderrAndIgnored) {
     const ScopedEnv capture("TALVEX_SIM_CAPTURE", "/nonexistent-dir/capture.tsv");
     ::testing::internal::CaptureStderr();
     Reset();
+    SetLogCalls(true);
     const std::string err = ::testing::internal::GetCapturedStderr();
     const auto lines = Lines(err);
     ASSERT_EQ(lines.size(), 4u) << err;

@@ -45,6 +45,7 @@ class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Reset();
+        SetLogCalls(true);
         SetSpeed(0);
     }
     void TearDown() override { Reset(); }

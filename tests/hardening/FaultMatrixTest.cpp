@@ -146,6 +146,7 @@ TEST_F(FaultMatrix, BoardRangeFailureOrUnpluggedBoardStopsBeforeAnything) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         row.fault();
         form_->PlayReportLabel->setText("left as it was");
         form_->setWindowTitle("caption before");
@@ -227,6 +228,7 @@ TEST_F(FaultMatrix, ARefusedBlockEndsThePlayWithCaptionAndWarning) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         typeAndLoad("a.tsv");
         row.fault();
         form_->setWindowTitle("Pellorin");
@@ -334,6 +336,7 @@ TEST_F(FaultMatrix, PlayPressedDuringAPlay) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         typeAndLoad("a.tsv");
         form_->setWindowTitle("Pellorin");
         const std::size_t boxesBefore = boxes_->boxes().size();
@@ -417,6 +420,7 @@ TEST_F(FaultMatrix, WindowClosedDuringAPlay) {
     for (const bool refuseNext : {false, true}) {
         SCOPED_TRACE(refuseNext ? "closed right after a refused block" : "closed while streaming");
         boardsim::Reset();
+        boardsim::SetLogCalls(true);
         typeAndLoad("a.tsv");
         form_->cbNumDACs->setCurrentIndex(1);
         std::size_t blocksAtClose = 0;

@@ -32,6 +32,7 @@ void WindowTest::SetUp() {
     startDir_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
     boardsim::Reset();
+    boardsim::SetLogCalls(true);
     boxes_ = std::make_unique<BoxWatcher>();
     form_ = std::make_unique<TMainForm>();
     form_->SetDefaults();
