@@ -12,7 +12,7 @@
 namespace cli {
 namespace {
 
-constexpr double kMaxSeconds = 1e9;
+constexpr double kMaxSeconds = 1000000000;
 static_assert(waveform::kRangeCount == board::kRangeCount, "a name for every board range");
 
 template <class T> std::optional<T> WholeNumber(std::string_view text) {
@@ -70,6 +70,15 @@ private:
             error_ = "no table file given";
         } else if (sized_ && !options_.plot) {
             error_ = "--width and --height size the picture of --plot, which is missing";
+        } else if (options_.plot) {
+            const std::string unplayed = options_.codes   ? "--codes"
+                                         : options_.stats ? "--stats"
+                                         : options_.idleVolts
+                                             ? "--idle"
+                                             : (modeOption_ == "--once" ? "" : modeOption_);
+            if (!unplayed.empty())
+                error_ = unplayed + " does not go with --plot, which draws what would play and "
+                                    "plays nothing";
         } else if (options_.idleVolts) {
             const int range = options_.range;
             const double volts = *options_.idleVolts;
@@ -77,6 +86,11 @@ private:
                 error_ = "--idle " + idleText_ + ": outside " +
                          std::string(waveform::kRangeNames[static_cast<std::size_t>(range)]);
         }
+        // round(S x rate) scans: a time shorter than half a scan would play none.
+        if (error_.empty() && options_.mode == PlayMode::Seconds &&
+            std::round(options_.seconds * options_.rate) < 1)
+            error_ = "--seconds " + secondsText_ + ": less than one scan at " +
+                     std::to_string(options_.rate) + " Hz";
     }
 
     void step(std::string_view arg) {
@@ -173,11 +187,13 @@ private:
         } else if (name == "--seconds") {
             const auto s = Seconds(value);
             if (!s || *s <= 0 || *s > kMaxSeconds) {
-                error_ = "--seconds must be a number of seconds above 0 (such as 2.5), not " +
+                error_ = "--seconds must be a number of seconds above 0 and at most "
+                         "1000000000 (such as 2.5), not " +
                          Quoted(value);
                 return;
             }
             options_.seconds = *s;
+            secondsText_ = std::string(value);
             setMode(name, PlayMode::Seconds);
         } else if (name == "--plot") {
             plotFile(value);
@@ -249,7 +265,8 @@ private:
     std::size_t next_ = 0;
     bool onlyFiles_ = false;
     std::string modeOption_;
-    std::string idleText_; // --idle's level as given, for the message
+    std::string idleText_;    // --idle's level as given, for the message
+    std::string secondsText_; // --seconds as given
     bool sized_ = false;
     int width_ = PlotRequest{}.width;
     int height_ = PlotRequest{}.height;

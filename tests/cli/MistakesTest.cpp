@@ -61,7 +61,11 @@ TEST_F(Mistakes, AreRefusedWithTheirPlaceAndExitTwo) {
          "+-10V work too)"},
         {{"t.tsv", "--loops", "0"}, "--loops must be a whole number of at least 1, not '0'"},
         {{"t.tsv", "--seconds", "-1"},
-         "--seconds must be a number of seconds above 0 (such as 2.5), not '-1'"},
+         "--seconds must be a number of seconds above 0 and at most 1000000000 (such as 2.5), "
+         "not '-1'"},
+        {{"t.tsv", "--seconds", "0.0001"}, "--seconds 0.0001: less than one scan at 1000 Hz"},
+        {{"t.tsv", "--plot", "p.png", "--loops", "3"},
+         "--loops does not go with --plot, which draws what would play and plays nothing"},
         {{"t.tsv", "--once", "--forever"},
          "--once and --forever cannot be combined: choose one of --once, --loops, --seconds, "
          "--forever"},
@@ -71,6 +75,9 @@ TEST_F(Mistakes, AreRefusedWithTheirPlaceAndExitTwo) {
         {{"t.tsv", "u.tsv"}, "one table file at a time: got 't.tsv' and 'u.tsv'"},
         {{}, "no table file given"},
     };
+    // The child works where the test does: names like "-q" land in the temporary folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_.path());
     for (const Mistake& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         std::vector<std::string> args = c.args;
@@ -87,6 +94,8 @@ TEST_F(Mistakes, AreRefusedWithTheirPlaceAndExitTwo) {
         EXPECT_EQ(clitest::ReadFile(table_), kTable);
     }
     EXPECT_FALSE(fs::exists(dir_.path() / "-q"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "p.png"));
+    fs::current_path(before);
 }
 
 TEST_F(Mistakes, APictureNeverReplacesItsTable) {

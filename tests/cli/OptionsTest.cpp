@@ -136,6 +136,16 @@ TEST(ParseArguments, RefusesWithAMessageThatNamesTheArgument) {
         {{"a.tsv", "--plot", "o.png", "--width", "8e2"}, "not '8e2'"},
         {{"a.tsv", "--height", "300"},
          "--width and --height size the picture of --plot, which is missing"},
+        {{"a.tsv", "--seconds", "0.00001"}, "--seconds 0.00001: less than one scan at 1000 Hz"},
+        {{"a.tsv", "--seconds", "0.001", "--rate", "256"},
+         "--seconds 0.001: less than one scan at 256 Hz"},
+        {{"a.tsv", "--seconds", "1000000001"}, "at most 1000000000 (such as 2.5), not"},
+        {{"a.tsv", "--plot", "o.png", "--loops", "2"},
+         "--loops does not go with --plot, which draws what would play and plays nothing"},
+        {{"a.tsv", "--forever", "--plot", "o.png"}, "--forever does not go with --plot"},
+        {{"a.tsv", "--plot", "o.png", "--codes"}, "--codes does not go with --plot"},
+        {{"a.tsv", "--plot", "o.png", "--stats"}, "--stats does not go with --plot"},
+        {{"a.tsv", "--plot", "o.png", "--idle", "0"}, "--idle does not go with --plot"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -160,7 +170,7 @@ TEST(ParseArguments, ReadsThePlotOptionsWithTheOthers) {
          800,
          300},
         {{"--width", "100", "t.tsv", "--plot", "./-q"}, "./-q", 100, 400},
-        {{"t.tsv", "--idle", "0", "--plot", "o.png"}, "o.png", 1200, 400},
+        {{"t.tsv", "--once", "--dry-run", "--idle", "hold", "--plot", "o.png"}, "o.png", 1200, 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -214,7 +224,7 @@ TEST(ScansToPlay, FollowsTheMode) {
         {{"a", "--seconds", "1", "--rate", "8192"}, 5, 8192},
         {{"a", "--seconds", "0.0013"}, 5, 1}, // 1.3 scans
         {{"a", "--seconds", "0.0015"}, 5, 2}, // halves round up
-        {{"a", "--seconds", "0.00001"}, 5, 1},
+        {{"a", "--seconds", "0.0005"}, 5, 1}, // half a scan, rounded up
         {{"a", "--forever"}, 5, 0},
     };
     for (const auto& c : cases) {
