@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the window program: an optional table to open at start,
-// --help and --version. Plain C++, so every spelling is checked without a display.
+// --help and --version. Plain C++, so it is answered before the toolkit starts
+// (also without a display) and every spelling is checked without one.
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,8 +13,9 @@ struct TCommandLine {
     std::string error; // one line naming the argument, for Refuse
 };
 
-// args without the program name. --help and --version win over anything else,
-// so they answer even next to arguments only the toolkit knows.
+// args without the program name, read before the toolkit starts: its own
+// options (-platform NAME, -style=NAME, -reverse, ...) are passed over, any
+// other option is refused. --help and --version win over anything else.
 TCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 std::string CommandLineHelp(std::string_view program);

@@ -13,34 +13,30 @@ namespace {
 
 const char* const kProgram = "pellorin";
 
-TCommandLine Parse(const std::vector<std::string>& args) {
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    return ParseCommandLine(views);
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // --help and --version answer before Qt starts, so they work without a display.
-    const TCommandLine early = Parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (early.action == TCommandLine::Action::Help) {
+    // The command line is answered before Qt starts, so that help, version and
+    // mistakes need no display.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const TCommandLine command = ParseCommandLine(views);
+    switch (command.action) {
+    case TCommandLine::Action::Help:
         std::fputs(CommandLineHelp(kProgram).c_str(), stdout);
         return 0;
-    }
-    if (early.action == TCommandLine::Action::Version) {
+    case TCommandLine::Action::Version:
         std::printf("%s %s\n", kProgram, PELLORIN_VERSION);
         return 0;
+    case TCommandLine::Action::Refuse:
+        std::fprintf(stderr, "%s: %s\n%s", kProgram, command.error.c_str(),
+                     CommandLineHelp(kProgram).c_str());
+        return 2;
+    case TCommandLine::Action::Run:
+        break;
     }
 
     QApplication app(argc, argv);
-    // Qt has taken its own options out of argv by now.
-    const TCommandLine command = Parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (command.action == TCommandLine::Action::Refuse) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
-                     command.error.c_str(), kProgram);
-        return 2;
-    }
-
     InstallFontSubstitutes();
     TMainForm form;
     form.SetDefaults();

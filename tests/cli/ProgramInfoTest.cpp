@@ -41,6 +41,15 @@ TEST(ProgramInfo, HelpVersionAndRefusedArguments) {
         {"pellorin", {"wave.tsv", "-h"}, kNoDisplay, 0, "Usage: pellorin [FILE]", ""},
         {"pellorin", {"--volume", "wave.tsv"}, kOffscreen, 2, "", "unknown option '--volume'"},
         {"pellorin", {"a.tsv", "b.tsv"}, kOffscreen, 2, "", "one table file at a time"},
+        // Mistakes are answered before Qt starts: with the usage, also without a display.
+        {"pellorin",
+         {"--bogus"},
+         kNoDisplay,
+         2,
+         "",
+         "pellorin: unknown option '--bogus'\nUsage: pellorin [FILE]\n"},
+        {"pellorin", {"-platform", "xcb", "a.tsv", "b.tsv"}, kNoDisplay, 2, "", "Usage: pellorin"},
+        {"pellorin", {"a.tsv", "-style"}, kNoDisplay, 2, "", "option '-style' needs a value"},
     };
     const clitest::TempDir dir;
     for (const Case& c : cases) {

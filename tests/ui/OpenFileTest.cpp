@@ -165,6 +165,20 @@ TEST(CommandLine, ReadsTheFileHelpAndVersion) {
         {{"a.tsv", "b.tsv"}, A::Refuse, "", "one table file at a time: got 'a.tsv' and 'b.tsv'"},
         {{""}, A::Refuse, "", "the table file name is empty"},
         {{"--", "--help"}, A::Run, "--help", ""},
+        // The toolkit's options, with their values, are passed over.
+        {{"-platform", "offscreen", "wave.tsv"}, A::Run, "wave.tsv", ""},
+        {{"--style", "fusion", "-reverse", "wave.tsv", "-stylesheet=s.qss"},
+         A::Run,
+         "wave.tsv",
+         ""},
+        {{"-qwindowgeometry", "800x600", "-session", "x"}, A::Run, "", ""},
+        {{"wave.tsv", "-platform"}, A::Refuse, "", "option '-platform' needs a value"},
+        {{"-reverse=1"}, A::Refuse, "", "unknown option '-reverse=1'"},
+        {{"-platformx", "offscreen"}, A::Refuse, "", "unknown option '-platformx'"},
+        {{"-platform", "offscreen", "--bogus", "wave.tsv"},
+         A::Refuse,
+         "",
+         "unknown option '--bogus'"},
     };
     for (const Case& c : cases) {
         const TCommandLine parsed = ParseCommandLine(c.args);
