@@ -1,5 +1,7 @@
 #include "board/PlayTexts.h"
 
+#include "board/StatusMeaning.h"
+
 #include <charconv>
 
 namespace board {
@@ -7,6 +9,12 @@ namespace {
 
 std::string StatusText(std::uint32_t status) {
     return std::to_string(status);
+}
+
+// The box's first line, and what the status means on a line of its own where known.
+std::string WithMeaning(std::string firstLine, std::uint32_t status) {
+    const std::string sentence = StatusSentence(status);
+    return sentence.empty() ? firstLine : firstLine + "\n" + sentence;
 }
 
 } // namespace
@@ -29,7 +37,7 @@ std::string PlayingText(std::size_t rows, double sampleHz, char decimalSeparator
 
 Warning RangeWarning(std::uint32_t status) {
     return {"DACSetBoardRange Error " + StatusText(status),
-            "Error " + StatusText(status) + " setting board range."};
+            WithMeaning("Error " + StatusText(status) + " setting board range.", status)};
 }
 
 std::string BlockCaption(std::uint32_t status) {
@@ -38,7 +46,7 @@ std::string BlockCaption(std::uint32_t status) {
 
 Warning BlockWarning(std::uint32_t status) {
     return {"DACOutputProcess Error " + StatusText(status),
-            "Error " + StatusText(status) + " launching DAC output process."};
+            WithMeaning("Error " + StatusText(status) + " launching DAC output process.", status)};
 }
 
 } // namespace board

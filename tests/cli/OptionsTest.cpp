@@ -284,9 +284,14 @@ TEST(ProgressTexts, DescribeRowsLoopsTimeRateAndBoard) {
     state.lastStatus = 1167;
     state.rateHz = 8192;
     EXPECT_EQ(cli::ProgressText(state),
-              "row 20 of 50, 0 loops, 0.2 s elapsed, until stopped, 8192 Hz, board status 1167");
+              "row 20 of 50, 0 loops, 0.2 s elapsed, until stopped, 8192 Hz, board status 1167 "
+              "(the board is not connected)");
     EXPECT_EQ(cli::FinalText(state), "played 20 scans in 1 block = 0 loops + 20 of 50 rows, "
-                                     "0.2 s at 8192 Hz, board status 1167");
+                                     "0.2 s at 8192 Hz, board status 1167 (the board is "
+                                     "not connected)");
+    state.lastStatus = 1234; // no known meaning
+    EXPECT_EQ(cli::FinalText(state), "played 20 scans in 1 block = 0 loops + 20 of 50 rows, "
+                                     "0.2 s at 8192 Hz, board status 1234");
 }
 
 TEST(FormatDuration, ShortAndLongTimes) {

@@ -333,7 +333,8 @@ TEST_F(PlayProgram, BoardFailuresGiveTheWindowsTextsAndFail) {
     const Case cases[] = {
         {"TALVEX_SIM_FAIL=DACSetBoardRange=1167",
          {"--loops", "5"},
-         {"DACSetBoardRange Error 1167", "Error 1167 setting board range."},
+         {"DACSetBoardRange Error 1167: Error 1167 setting board range.\n"
+          "The board is not connected (1167).\n"},
          0},
         {"TALVEX_SIM_FAIL=DACOutputProcess@2=1234",
          {"--loops", "5"},
@@ -342,7 +343,10 @@ TEST_F(PlayProgram, BoardFailuresGiveTheWindowsTextsAndFail) {
           "stopped by a board failure"},
          20},
         {"TALVEX_SIM_FAIL=DACOutputProcess=7", {}, {"7 error on DACOutputProcess"}, 0},
-        {"TALVEX_SIM_UNPLUGGED=1", {"--forever"}, {"DACSetBoardRange Error "}, 0},
+        {"TALVEX_SIM_UNPLUGGED=1",
+         {"--forever"},
+         {"DACSetBoardRange Error 1167", "The board is not connected (1167)."},
+         0},
     };
     const std::string file = dir_.write("wave.tsv", MakeTable(50, 2, false));
     for (const auto& c : cases) {

@@ -113,6 +113,20 @@ protected:
                      });
     }
 
+    // The line a box adds under its first for a status whose meaning is known.
+    static QString meaningLine(std::uint32_t status) {
+        switch (status) {
+        case 21:
+            return QStringLiteral("\nThe board is not ready for output (21).");
+        case 31:
+            return QStringLiteral("\nThe board is not working (31).");
+        case 1167:
+            return QStringLiteral("\nThe board is not connected (1167).");
+        default:
+            return {};
+        }
+    }
+
     void expectWarning(std::size_t index, const QString& title, const QString& text) {
         ASSERT_GT(boxes_->boxes().size(), index);
         const ShownBox& box = boxes_->boxes()[index];
@@ -161,7 +175,7 @@ TEST_F(FaultMatrix, BoardRangeFailureOrUnpluggedBoardStopsBeforeAnything) {
         ASSERT_EQ(boxes_->boxes().size(), boxesBefore + 1);
         const QString s = QString::number(row.status);
         expectWarning(boxesBefore, "DACSetBoardRange Error " + s,
-                      "Error " + s + " setting board range.");
+                      "Error " + s + " setting board range." + meaningLine(row.status));
         EXPECT_EQ(form_->PlayReportLabel->text(), "left as it was");
         EXPECT_EQ(viewLines(form_->CountDataMemo), rawBefore);
         EXPECT_EQ(form_->windowTitle(), "caption before");
@@ -259,7 +273,7 @@ TEST_F(FaultMatrix, ARefusedBlockEndsThePlayWithCaptionAndWarning) {
         EXPECT_FALSE(form_->playing());
         ASSERT_EQ(boxes_->boxes().size(), boxesBefore + 1);
         expectWarning(boxesBefore, "DACOutputProcess Error " + s,
-                      "Error " + s + " launching DAC output process.");
+                      "Error " + s + " launching DAC output process." + meaningLine(row.status));
         const std::size_t sent = row.blocksSent ? row.blocksSent : sentAtUnplug + 1;
         const auto blocks = calls("DACOutputProcess");
         ASSERT_EQ(blocks.size(), sent);
