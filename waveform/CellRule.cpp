@@ -5,7 +5,24 @@
 #include <bit>
 #include <cstdint>
 
-namespace waveform::detail {
+namespace waveform {
+
+std::string CellReadingNote(CellReading reading) {
+    switch (reading) {
+    case CellReading::SemicolonsDecimalCommas:
+        return "cells are separated by ';' and ',' is the decimal point";
+    case CellReading::Semicolons:
+        return "cells are separated by ';'";
+    case CellReading::TabsDecimalCommas:
+        return "',' is the decimal point";
+    case CellReading::Tabs:
+    case CellReading::Commas:
+        break;
+    }
+    return {};
+}
+
+namespace detail {
 
 namespace {
 
@@ -90,21 +107,86 @@ FirstMarks FindFirstMarks(std::string_view text) {
     return marks;
 }
 
+// ';' with decimal points: no comma, and a ';' on every line that is not empty.
+bool SemicolonPointsHold(std::string_view text) {
+    bool semicolon = false;
+    bool lineSemicolon = false;
+    std::size_t lineStart = 0;
+    const bool allChecked =
+        ForEachBlock(text, [&](std::size_t at, const Block64& block, std::uint64_t inside) {
+            for (std::uint64_t hits = block.match(',', ';', '\n', '\r') & inside; hits;
+                 hits &= hits - 1) {
+                const std::size_t i = at + static_cast<std::size_t>(std::countr_zero(hits));
+                if (text[i] == ',') return false;
+                if (text[i] == ';') {
+                    semicolon = lineSemicolon = true;
+                    continue;
+                }
+                if (i > lineStart && !lineSemicolon) return false;
+                lineSemicolon = false;
+                lineStart = i + 1;
+            }
+            return true;
+        });
+    return allChecked && (lineStart == text.size() || lineSemicolon) && semicolon;
+}
+
+// Tabs with decimal commas: a comma, every comma between two digits, no '.'
+// next to a digit, no ';'. `end` becomes the text's first NUL.
+bool DecimalCommasHold(std::string_view text, std::size_t& end) {
+    bool comma = false;
+    end = text.size();
+    const auto digitAt = [&](std::size_t i) { return i < text.size() && IsDigit(text[i]); };
+    const bool allChecked =
+        ForEachBlock(text, [&](std::size_t at, const Block64& block, std::uint64_t inside) {
+            for (std::uint64_t hits = block.match(',', '.', ';', '\0') & inside; hits;
+                 hits &= hits - 1) {
+                const std::size_t i = at + static_cast<std::size_t>(std::countr_zero(hits));
+                const bool before = i > 0 && IsDigit(text[i - 1]);
+                if (text[i] == '\0') {
+                    end = i;
+                    return false;
+                }
+                if (text[i] == ';') return false;
+                if (text[i] == '.' && (before || digitAt(i + 1))) return false;
+                if (text[i] == ',') {
+                    if (!before || !digitAt(i + 1)) return false;
+                    comma = true;
+                }
+            }
+            return true;
+        });
+    return (allChecked || end < text.size()) && comma;
+}
+
 } // namespace
 
-bool ApplyCellRule(std::string& text) {
-    const FirstMarks marks = FindFirstMarks(text);
-    if (marks.tab) return false;
-    text.resize(marks.end);
-    if (marks.semicolon && SemicolonRuleHolds(text)) {
-        RewriteBlocks(text.data(), text.size(), [](Block64& block) {
+CellReading ApplyCellRule(std::string& text, std::size_t from) {
+    const std::string_view rest = std::string_view(text).substr(from);
+    const FirstMarks marks = FindFirstMarks(rest);
+    if (marks.tab) {
+        std::size_t end = 0;
+        if (!DecimalCommasHold(rest, end)) return CellReading::Tabs;
+        ReplaceByteInPlace(text.data() + from, end, ',', '.');
+        return CellReading::TabsDecimalCommas;
+    }
+    text.resize(from + marks.end);
+    char* const data = text.data() + from;
+    const std::string_view cells(data, marks.end);
+    if (marks.semicolon && SemicolonRuleHolds(cells)) {
+        RewriteBlocks(data, cells.size(), [](Block64& block) {
             block.replace(';', '\t');
             block.replace(',', '.');
         });
-    } else {
-        ReplaceByteInPlace(text.data(), text.size(), ',', '\t');
+        return CellReading::SemicolonsDecimalCommas;
     }
-    return true;
+    if (marks.semicolon && SemicolonPointsHold(cells)) {
+        ReplaceByteInPlace(data, cells.size(), ';', '\t');
+        return CellReading::Semicolons;
+    }
+    ReplaceByteInPlace(data, cells.size(), ',', '\t');
+    return CellReading::Commas;
 }
 
-} // namespace waveform::detail
+} // namespace detail
+} // namespace waveform

@@ -23,8 +23,8 @@ std::string FileText::normalized() const {
     return out;
 }
 
-FileText CutLines(std::string text) {
-    detail::LineScan scan = detail::ScanLines(text);
+FileText CutLines(std::string text, std::size_t from) {
+    detail::LineScan scan = detail::ScanLines(text, from);
     text.resize(scan.textEnd);
     return FileText(std::move(text), std::move(scan.lines), scan.maxCells);
 }

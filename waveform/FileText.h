@@ -2,6 +2,8 @@
 // A file's text cut into lines. The normalized file text is every line
 // followed by CR LF; it is never built whole for large files, the views draw
 // it line by line from here.
+#include "waveform/CellRule.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -32,6 +34,10 @@ public:
     // Tabs + 1 of the line with the most tabs (0 without lines).
     std::size_t maxCells() const { return maxCells_; }
 
+    // Which rule cut the cells.
+    CellReading reading() const { return reading_; }
+    void setReading(CellReading reading) { reading_ = reading; }
+
     // The whole normalized text; for tests and small files only.
     std::string normalized() const;
 
@@ -39,17 +45,19 @@ private:
     std::string text_; // after the NUL cut and the comma rule
     std::vector<LineSpan> lines_;
     std::size_t maxCells_ = 0;
+    CellReading reading_ = CellReading::Tabs;
 };
 
-// Cuts text at CR LF, lone CR and lone LF; the text ends at its first NUL; a
-// break at the very end adds no empty line. Takes the text over.
-FileText CutLines(std::string text);
+// Cuts text[from, end) at CR LF, lone CR and lone LF; the text ends at its
+// first NUL; a break at the very end adds no empty line. Takes the text over.
+FileText CutLines(std::string text, std::size_t from = 0);
 
-// Reads the file, applies the comma-to-tab rule and cuts lines. Throws
-// LoadError (unreadable file, or no lines at all).
-std::shared_ptr<const FileText> ReadFileText(const std::string& path);
+// Reads the file, applies the cell rule to the lines after the first
+// `skipLines` and cuts lines. A UTF-8 byte order mark is no part of the first
+// line. Throws LoadError (unreadable file, UTF-16 text, or no lines at all).
+std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines = 0);
 
 // The same for a text already read.
-std::shared_ptr<const FileText> MakeFileText(std::string text);
+std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines = 0);
 
 } // namespace waveform

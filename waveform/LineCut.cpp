@@ -112,19 +112,20 @@ constexpr std::size_t kBytesPerThread = std::size_t{8} << 20;
 
 } // namespace
 
-LineScan ScanLines(std::string_view text) {
-    const std::size_t lines = EstimateLines(text);
+LineScan ScanLines(std::string_view text, std::size_t from) {
+    const std::size_t lines = EstimateLines(text.substr(from));
     // A large text is cut in two halves at a LF, on two threads: a line
     // starts right after a LF whatever comes before it.
-    const std::size_t half = text.size() / 2;
-    const std::size_t lf = text.size() >= 2 * kBytesPerThread ? text.find('\n', half) : text.npos;
-    if (lf == text.npos || lf + 1 == text.size()) return ScanRange(text, 0, text.size(), lines);
+    const std::size_t half = from + (text.size() - from) / 2;
+    const std::size_t lf =
+        text.size() - from >= 2 * kBytesPerThread ? text.find('\n', half) : text.npos;
+    if (lf == text.npos || lf + 1 == text.size()) return ScanRange(text, from, text.size(), lines);
     const std::size_t split = lf + 1;
 
     LineScan first;
     LineScan second;
     RunInTwoHalves(
-        [&] { first = ScanRange(text, 0, split, lines); },
+        [&] { first = ScanRange(text, from, split, lines); },
         [&] { second = ScanRange(text, split, text.size(), EstimateLines(text.substr(split))); });
 
     if (first.textEnd < split) return first; // a NUL ended the text in the first half

@@ -15,7 +15,7 @@ struct LineScan {
 };
 
 // Finds the line breaks (CR LF, lone CR, lone LF) up to the first NUL and
-// counts every line's tabs on the way.
-LineScan ScanLines(std::string_view text);
+// counts every line's tabs on the way; the lines start at `from`.
+LineScan ScanLines(std::string_view text, std::size_t from = 0);
 
 } // namespace waveform::detail

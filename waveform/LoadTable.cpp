@@ -12,16 +12,18 @@ std::string Summary(std::string_view path, const Table& table) {
 }
 
 LoadedTable LoadTable(const std::string& path,
-                      const std::function<void(const std::shared_ptr<const FileText>&)>& onLines) {
-    std::shared_ptr<const FileText> text = ReadFileText(path);
+                      const std::function<void(const std::shared_ptr<const FileText>&)>& onLines,
+                      const ReadChoice& choice) {
+    std::shared_ptr<const FileText> text = ReadFileText(path, choice.skipLines);
     if (onLines) onLines(text);
-    auto table = std::make_shared<const Table>(Table::Clean(std::move(text)));
+    auto table = std::make_shared<const Table>(Table::Clean(std::move(text), choice));
     std::string summary = Summary(path, *table);
     return LoadedTable{std::move(table), std::move(summary)};
 }
 
-LoadedTable LoadTableText(std::string text, std::string_view name) {
-    auto table = std::make_shared<const Table>(Table::Clean(MakeFileText(std::move(text))));
+LoadedTable LoadTableText(std::string text, std::string_view name, const ReadChoice& choice) {
+    auto table = std::make_shared<const Table>(
+        Table::Clean(MakeFileText(std::move(text), choice.skipLines), choice));
     std::string summary = Summary(name, *table);
     return LoadedTable{std::move(table), std::move(summary)};
 }

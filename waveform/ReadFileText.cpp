@@ -5,15 +5,44 @@
 
 namespace waveform {
 
-std::shared_ptr<const FileText> ReadFileText(const std::string& path) {
-    return MakeFileText(FileToString(path));
+namespace {
+
+// UTF-16 by its byte order mark, or by ASCII text with every other byte zero.
+bool LooksLikeUtf16(std::string_view text) {
+    if (text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff")) return true;
+    if (text.size() < 4) return false;
+    const auto zero = [&](std::size_t i) { return text[i] == '\0'; };
+    return (!zero(0) && zero(1) && !zero(2) && zero(3)) ||
+           (zero(0) && !zero(1) && zero(2) && !zero(3));
 }
 
-std::shared_ptr<const FileText> MakeFileText(std::string text) {
-    // A file without any tab is comma-separated, or semicolon-separated with
-    // decimal commas.
-    detail::ApplyCellRule(text);
-    auto lines = std::make_shared<const FileText>(CutLines(std::move(text)));
+// Where the line after the first n lines of text[from, ...) begins; a NUL ends the text.
+std::size_t SkipLines(std::string_view text, std::size_t from, std::size_t n) {
+    std::size_t at = from;
+    for (; n > 0 && at < text.size(); --n) {
+        const std::size_t brk = text.find_first_of(std::string_view("\r\n\0", 3), at);
+        if (brk == std::string_view::npos || text[brk] == '\0')
+            return brk == std::string_view::npos ? text.size() : brk;
+        at = brk + 1;
+        if (text[brk] == '\r' && at < text.size() && text[at] == '\n') ++at;
+    }
+    return at;
+}
+
+} // namespace
+
+std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines) {
+    return MakeFileText(FileToString(path), skipLines);
+}
+
+std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines) {
+    if (LooksLikeUtf16(text)) throw LoadError("UTF-16 text: save it as UTF-8");
+    const std::size_t from = text.starts_with("\xef\xbb\xbf") ? 3 : 0;
+    // The cells are read as the lines that are played need.
+    const CellReading reading = detail::ApplyCellRule(text, SkipLines(text, from, skipLines));
+    auto cut = CutLines(std::move(text), from);
+    cut.setReading(reading);
+    auto lines = std::make_shared<const FileText>(std::move(cut));
     if (lines->lineCount() == 0) throw LoadError("holds no lines");
     return lines;
 }

@@ -32,8 +32,8 @@ class RowConverter {
 public:
     RowConverter(const Table& table, std::size_t channels, std::vector<int> ranges)
         : text_(table.fileText().text().data()), textEnd_(text_ + table.fileText().text().size()),
-          lines_(table.fileText().lines()), firstNumberRow_(table.firstNumberRows()),
-          channels_(channels), ranges_(std::move(ranges)) {}
+          lines_(table.rowLines()), firstNumberRow_(table.firstNumberRows()),
+          order_(table.columnOrder()), channels_(channels), ranges_(std::move(ranges)) {}
 
     // Converts rows [begin, end) into out (scan `begin` first), starting from
     // `before` as the code in front of the first one.
@@ -41,10 +41,15 @@ public:
                       std::uint16_t before) const;
 
 private:
+    // The same for columns chosen in another order than the file's: cell by cell.
+    RunResult convertOrdered(std::size_t begin, std::size_t end, std::uint16_t* out,
+                             std::uint16_t before) const;
+
     const char* text_;
     const char* textEnd_; // the tab search may read ahead up to here
-    const std::vector<LineSpan>& lines_;
+    std::span<const LineSpan> lines_;
     const std::vector<std::size_t>& firstNumberRow_;
+    const std::vector<std::size_t>& order_;
     std::size_t channels_;
     std::vector<int> ranges_; // per kept column, channels_ entries
 };
@@ -65,8 +70,55 @@ std::uint64_t TabsBefore(const char* p, const char* end, const char* textEnd) {
     return n >= 64 ? bits : bits & ((std::uint64_t{1} << n) - 1);
 }
 
+// Converts one cell to a code; false for a cell that is no number.
+bool CellCode(const char* cell, const char* cellEnd, int range, std::uint16_t& code) {
+    bool negative;
+    std::uint64_t mantissa;
+    int decimals;
+    if (detail::ParsePlainDecimal(cell, cellEnd, detail::kPlainDecimalsMax, negative, mantissa,
+                                  decimals)) {
+        code = detail::PlainDecimalToCode(negative, mantissa, decimals, range);
+        return true;
+    }
+    double volts;
+    const char* q = detail::ParseDecimal(SkipSpaces(cell, cellEnd), cellEnd, volts);
+    if (!q || SkipSpaces(q, cellEnd) != cellEnd) return false;
+    code = detail::VoltsToCodeInline(volts, range);
+    return true;
+}
+
+RunResult RowConverter::convertOrdered(std::size_t begin, std::size_t end, std::uint16_t* out,
+                                       std::uint16_t before) const {
+    RunResult result;
+    std::uint16_t previous = before;
+    std::size_t firstConverted = (end - begin) * channels_;
+    std::uint16_t* code = out;
+    for (std::size_t row = begin; row < end; ++row) {
+        const std::string_view line(text_ + lines_[row].begin, lines_[row].end - lines_[row].begin);
+        for (std::size_t ch = 0; ch < channels_; ++ch) {
+            std::string_view cell;
+            const std::size_t col = ch < order_.size() ? order_[ch] : Table::kDropped;
+            if (col != Table::kDropped && row >= firstNumberRow_[col] &&
+                detail::CellAt(line, col, cell) && !cell.empty()) {
+                if (!CellCode(cell.data(), cell.data() + cell.size(), ranges_[ch], previous)) {
+                    result.failed = true;
+                    result.failedRow = row;
+                    result.failedColumn = col;
+                    result.failedCell = cell;
+                    return result;
+                }
+                firstConverted = std::min(firstConverted, static_cast<std::size_t>(code - out));
+            }
+            *code++ = previous;
+        }
+    }
+    result.leadingRepeats = firstConverted;
+    return result;
+}
+
 RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_t* out,
                                 std::uint16_t before) const {
+    if (!order_.empty()) return convertOrdered(begin, end, out, before);
     RunResult result;
     std::uint16_t previous = before;
     std::size_t firstConverted = (end - begin) * channels_; // none yet
@@ -137,12 +189,11 @@ RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_
     return result;
 }
 
-ConversionError ConversionFailure(const RunResult& run) {
+ConversionError ConversionFailure(const Table& table, const RunResult& run) {
     ConversionError error("'" + std::string(run.failedCell) +
                           "' is not a valid floating point value");
-    // Rows are the file's lines one for one, and the column count includes
-    // the dropped columns.
-    error.line = run.failedRow + 1;
+    // The column count includes the dropped columns.
+    error.line = table.fileLine(run.failedRow) + 1;
     error.column = run.failedColumn + 1;
     error.cell = std::string(run.failedCell);
     return error;
@@ -153,8 +204,8 @@ constexpr std::size_t kCodesPerThread = std::size_t{1} << 20;
 
 // Converts all rows, the second half on a second thread for a large table.
 // Throws ConversionError for the first bad cell in row order.
-void ConvertAll(const RowConverter& converter, std::size_t rows, std::size_t channels,
-                std::uint16_t* codes, std::uint16_t firstBefore) {
+void ConvertAll(const Table& table, const RowConverter& converter, std::size_t rows,
+                std::size_t channels, std::uint16_t* codes, std::uint16_t firstBefore) {
     const std::size_t split = rows >= 2 && rows * channels >= 2 * kCodesPerThread ? rows / 2 : rows;
     RunResult first;
     RunResult second;
@@ -168,9 +219,9 @@ void ConvertAll(const RowConverter& converter, std::size_t rows, std::size_t cha
         first = converter.convert(0, rows, codes, firstBefore);
     }
 
-    if (first.failed) throw ConversionFailure(first);
+    if (first.failed) throw ConversionFailure(table, first);
     if (split < rows) {
-        if (second.failed) throw ConversionFailure(second);
+        if (second.failed) throw ConversionFailure(table, second);
         // The second half's leading repeats continue the first half's last code.
         std::fill_n(codes + split * channels, second.leadingRepeats, codes[split * channels - 1]);
     }
@@ -195,7 +246,8 @@ ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
     buffer.codes.reserve(codeCount);
     detail::AdviseHugePages(buffer.codes.data(), codeCount * sizeof(std::uint16_t));
     buffer.codes.resize(codeCount);
-    ConvertAll(converter, buffer.rows, channels, buffer.codes.data(), ZeroVoltCode(boardRange));
+    ConvertAll(table, converter, buffer.rows, channels, buffer.codes.data(),
+               ZeroVoltCode(boardRange));
 
     // Padding repeats the table from its first row, as often as it takes.
     const std::size_t tableCodes = buffer.rows * channels;

@@ -1,7 +1,10 @@
 #include "waveform/Table.h"
 
 #include "waveform/ByteScan.h"
+#include "waveform/LoadError.h"
 #include "waveform/NumberText.h"
+
+#include <algorithm>
 
 namespace waveform {
 
@@ -11,45 +14,131 @@ namespace {
 // so that rows need only be walked as far as that column.
 class OpenColumns {
 public:
-    OpenColumns(std::vector<std::size_t>& firstNumberRow, std::size_t columns)
-        : first_(firstNumberRow), open_(columns), highest_(columns ? columns - 1 : 0) {
-        first_.assign(columns, Table::kDropped);
+    OpenColumns(std::vector<std::size_t>& firstNumberRow, const std::vector<bool>& chosen)
+        : first_(firstNumberRow), open_(chosen) {
+        first_.assign(chosen.size(), Table::kDropped);
+        count_ = static_cast<std::size_t>(std::count(open_.begin(), open_.end(), true));
+        highest_ = open_.size();
+        lowerHighest();
     }
 
-    bool any() const { return open_ > 0; }
+    bool any() const { return count_ > 0; }
     std::size_t highest() const { return highest_; }
-    bool isOpen(std::size_t col) const { return first_[col] == Table::kDropped; }
+    bool isOpen(std::size_t col) const { return open_[col]; }
 
     void settle(std::size_t col, std::size_t row) {
         first_[col] = row;
-        --open_;
-        while (open_ > 0 && first_[highest_] != Table::kDropped)
-            --highest_;
+        open_[col] = false;
+        --count_;
+        lowerHighest();
     }
 
 private:
+    void lowerHighest() {
+        while (count_ > 0 && (highest_ == open_.size() || !open_[highest_]))
+            --highest_;
+    }
+
     std::vector<std::size_t>& first_;
-    std::size_t open_;
-    std::size_t highest_;
+    std::vector<bool> open_;
+    std::size_t count_ = 0;
+    std::size_t highest_ = 0;
 };
 
 bool IsNumber(std::string_view cell) {
     return !cell.empty() && ValFloat(cell).errorPos == 0;
 }
 
+bool LineHoldsNumber(std::string_view line) {
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', pos);
+        if (IsNumber(line.substr(pos, tab == std::string_view::npos ? line.npos : tab - pos)))
+            return true;
+        if (tab == std::string_view::npos) return false;
+        pos = tab + 1;
+    }
+}
+
+// The blocks of lines [begin, end) of lines that hold a number, from `from` on.
+std::vector<LineSpan> FindRuns(const FileText& file, std::size_t from) {
+    std::vector<LineSpan> runs;
+    bool inRun = false;
+    for (std::size_t i = from; i < file.lineCount(); ++i) {
+        const bool number = LineHoldsNumber(file.line(i));
+        if (number && !inRun) runs.push_back({i, i + 1});
+        if (number) runs.back().end = i + 1;
+        inRun = number;
+    }
+    return runs;
+}
+
+std::string RunsText(std::size_t n) {
+    return n == 1 ? "1 run" : std::to_string(n) + " runs";
+}
+
 } // namespace
 
-Table Table::Clean(std::shared_ptr<const FileText> text) {
+Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choice) {
     Table table;
     table.text_ = std::move(text);
+    table.choice_ = choice;
     const FileText& file = *table.text_;
-    OpenColumns open(table.firstNumberRow_, file.maxCells());
+    const std::span<const LineSpan> lines(file.lines());
+
+    table.firstLine_ = std::min(choice.skipLines, file.lineCount());
+    table.rows_ = lines.subspan(table.firstLine_);
+    if (choice.run != 0) {
+        const std::vector<LineSpan> runs = FindRuns(file, table.firstLine_);
+        table.runCount_ = runs.size();
+        if (choice.run == ReadChoice::kAllRuns) {
+            for (const LineSpan& run : runs)
+                for (std::size_t i = run.begin; i < run.end; ++i) {
+                    table.ownRows_.push_back(lines[i]);
+                    table.rowLine_.push_back(i);
+                }
+            table.rows_ = table.ownRows_;
+        } else if (choice.run > runs.size()) {
+            throw LoadError("holds " + RunsText(runs.size()) + ", so there is no run " +
+                            std::to_string(choice.run));
+        } else {
+            const LineSpan run = runs[choice.run - 1];
+            table.firstLine_ = run.begin;
+            table.rows_ = lines.subspan(run.begin, run.end - run.begin);
+        }
+    }
+
+    // The widest of the rows; the whole file's is known already.
+    std::size_t width = file.maxCells();
+    if (table.rows_.size() != lines.size()) {
+        width = 0;
+        for (const LineSpan& row : table.rows_)
+            width = std::max(
+                width,
+                detail::CountByte(
+                    std::string_view(file.text()).substr(row.begin, row.end - row.begin), '\t') +
+                    1);
+    }
+
+    // The chosen columns in play order; beyond the widest row there is nothing to choose.
+    table.chosen_.assign(width, choice.columns.empty());
+    std::vector<std::size_t> order;
+    for (const ColumnSpan& span : choice.columns) {
+        const std::size_t last = std::min(span.last, width == 0 ? 0 : width - 1);
+        for (std::size_t col = span.first; col <= last && col < width; ++col) {
+            table.chosen_[col] = true;
+            order.push_back(col);
+        }
+    }
 
     // Each column's fate depends on its own cells only: a column settles at
     // its first number, cells above it are blanked on reading, and a column
     // that never settles is dropped. Rows after the last settling are not read.
-    for (std::size_t row = 0; row < file.lineCount() && open.any(); ++row) {
-        const std::string_view line = file.line(row);
+    OpenColumns open(table.firstNumberRow_, table.chosen_);
+    for (std::size_t row = 0; row < table.rows_.size() && open.any(); ++row) {
+        const std::string_view line =
+            std::string_view(file.text())
+                .substr(table.rows_[row].begin, table.rows_[row].end - table.rows_[row].begin);
         std::size_t pos = 0;
         for (std::size_t col = 0; col <= open.highest(); ++col) {
             const std::size_t tab = line.find('\t', pos);
@@ -63,28 +152,51 @@ Table Table::Clean(std::shared_ptr<const FileText> text) {
         }
     }
 
-    table.keptBefore_.assign(table.firstNumberRow_.size() + 1, 0);
-    for (std::size_t col = 0; col < table.firstNumberRow_.size(); ++col)
+    table.keptBefore_.assign(width + 1, 0);
+    for (std::size_t col = 0; col < width; ++col)
         table.keptBefore_[col + 1] =
             table.keptBefore_[col] + (table.firstNumberRow_[col] != kDropped ? 1 : 0);
     table.columnCount_ = table.keptBefore_.back();
+
+    // A choice in another order than the file's, or naming a column twice,
+    // is read cell by cell.
+    std::erase_if(order, [&](std::size_t col) { return table.firstNumberRow_[col] == kDropped; });
+    if (!std::is_sorted(order.begin(), order.end()) ||
+        std::adjacent_find(order.begin(), order.end()) != order.end()) {
+        table.order_ = std::move(order);
+        table.columnCount_ = table.order_.size();
+    }
     return table;
 }
 
 std::size_t Table::rowCount() const {
-    return text_ ? text_->lineCount() : 0;
+    return rows_.size();
 }
 
 std::size_t Table::columnCount() const {
     return columnCount_;
 }
 
+std::size_t Table::fileColumn(std::size_t k) const {
+    if (!order_.empty()) return order_[k];
+    const auto it = std::upper_bound(keptBefore_.begin(), keptBefore_.end(), k);
+    return static_cast<std::size_t>(it - keptBefore_.begin()) - 1;
+}
+
 std::size_t Table::rawCellCount(std::size_t row) const {
-    return detail::CountByte(text_->line(row), '\t') + 1;
+    const LineSpan span = rows_[row];
+    return detail::CountByte(
+               std::string_view(text_->text()).substr(span.begin, span.end - span.begin), '\t') +
+           1;
 }
 
 std::size_t Table::cellCount(std::size_t row) const {
-    return keptBefore_[rawCellCount(row)];
+    const std::size_t raw = rawCellCount(row);
+    if (order_.empty()) return keptBefore_[std::min(raw, keptBefore_.size() - 1)];
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < order_.size(); ++k)
+        if (order_[k] < raw) n = k + 1;
+    return n;
 }
 
 std::vector<std::string_view> Table::cells(std::size_t row) const {

@@ -3,6 +3,7 @@
 #include "waveform/BoardRange.h"
 #include "waveform/ConversionMessage.h"
 #include "waveform/NumberText.h"
+#include "waveform/TimeAxis.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,17 +42,72 @@ bool ScanRepeats(const ScanBuffer& buffer, std::size_t row, int boardRange) {
     return true;
 }
 
-std::string EmptyRowsWarning(const std::vector<std::size_t>& rows, std::size_t total) {
+std::string LineList(const std::vector<std::size_t>& lines, std::size_t total) {
     constexpr std::size_t kNamed = 3;
     std::string text = total == 1 ? "line " : "lines ";
-    for (std::size_t i = 0; i < rows.size() && i < kNamed; ++i) {
+    for (std::size_t i = 0; i < lines.size() && i < kNamed; ++i) {
         if (i > 0) text += (i + 1 == total) ? " and " : ", ";
-        text += std::to_string(rows[i] + 1);
+        text += std::to_string(lines[i] + 1);
     }
     if (total > kNamed) text += " and " + std::to_string(total - kNamed) + " more";
-    text += total == 1 ? " holds no number: it plays as repeated codes"
-                       : " hold no number: they play as repeated codes";
     return text;
+}
+
+std::string EmptyRowsWarning(const std::vector<std::size_t>& lines, std::size_t total) {
+    return LineList(lines, total) + (total == 1 ? " holds no number: it plays as repeated codes"
+                                                : " hold no number: they play as repeated codes");
+}
+
+// The rows before the first that holds a number play the zero-volt code, the
+// first code having nothing before it.
+std::string LeadingRowsWarning(const Table& table, std::size_t count) {
+    std::vector<std::size_t> lines;
+    for (std::size_t row = 0; row < count && row < 3; ++row)
+        lines.push_back(table.fileLine(row));
+    std::string text = LineList(lines, count) +
+                       (count == 1 ? " holds no number: it plays as 0 V on every channel"
+                                   : " hold no number: they play as 0 V on every channel");
+    if (table.choice().run == 0 && count < table.rowCount()) {
+        const std::size_t skip = table.fileLine(count - 1) + 1;
+        text += "; --skip-lines " + std::to_string(skip) +
+                (count == 1 ? " leaves it out" : " leaves them out");
+    }
+    return text;
+}
+
+// "column 1 (Time) dropped: '12:00:01' is not a number": the cell of the
+// first row names the column, the first cell below it shows why.
+std::string DroppedColumnWarning(const Table& table, std::size_t col) {
+    constexpr std::size_t kRowsLooked = 10000;
+    const std::string_view text(table.fileText().text());
+    std::string_view name;
+    std::string_view example;
+    std::size_t row = 0;
+    for (; row < table.rowCount() && row < kRowsLooked && example.empty(); ++row) {
+        const LineSpan span = table.rowLines()[row];
+        std::string_view cell;
+        if (!detail::CellAt(text.substr(span.begin, span.end - span.begin), col, cell)) continue;
+        if (cell.empty()) continue;
+        if (row == 0)
+            name = cell;
+        else
+            example = cell;
+    }
+    std::string out = "column " + std::to_string(col + 1);
+    if (!name.empty()) out += " (" + CutToChars(name, 40) + ")";
+    out += " dropped: ";
+    if (example.empty() && name.empty() && row == table.rowCount()) return out + "it is empty";
+    if (example.empty()) return out + "it holds no number";
+    return out + "'" + CutToChars(example, 40) + "' is not a number";
+}
+
+// "Ch 1" for a channel that plays the file's column of the same number, else
+// "Ch 1 (column 2)".
+std::string ChannelName(const Table& table, std::size_t ch) {
+    std::string name = "Ch " + std::to_string(ch + 1);
+    if (ch < table.columnCount() && table.fileColumn(ch) != ch)
+        name += " (column " + std::to_string(table.fileColumn(ch) + 1) + ")";
+    return name;
 }
 
 struct Clipped {
@@ -97,9 +153,21 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
                    "' is not a valid floating point value";
         warnings.push_back(text);
     }
+    const std::string reading = CellReadingNote(table.fileText().reading());
+    if (!reading.empty()) warnings.push_back(reading);
+    for (std::size_t col = 0; col < table.fileColumnCount(); ++col)
+        if (table.chosen(col) && table.firstNumberRows()[col] == Table::kDropped)
+            warnings.push_back(DroppedColumnWarning(table, col));
     if (table.rowCount() > 0 && table.columnCount() == 0) {
         warnings.push_back("no column holds a number: every channel plays 0 V");
         return warnings;
+    }
+    if (const auto axis = FindTimeAxis(table)) {
+        for (std::size_t ch = 0; ch < settings.channels && ch < table.columnCount(); ++ch)
+            if (table.fileColumn(ch) == axis->fileColumn)
+                warnings.push_back("column " + std::to_string(axis->fileColumn + 1) +
+                                   " rises like a time axis, " + TimeAxisText(*axis) +
+                                   "; it plays as Ch " + std::to_string(ch + 1));
     }
     if (buffer) {
         const std::vector<Clipped> clipped = CountClipped(table, settings, *buffer);
@@ -107,22 +175,26 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
             const int g = settings.channelRange(ch);
             const Clipped& c = clipped[ch];
             if (c.below == 0 && c.above == 0) continue;
-            std::string text = "Ch " + std::to_string(ch + 1) + ": ";
+            std::string text = ChannelName(table, ch) + ": ";
             if (c.below > 0) text += Samples(c.below) + " below " + Volts(RangeBottom(g));
             if (c.below > 0 && c.above > 0) text += " and ";
             if (c.above > 0) text += Samples(c.above) + " above " + Volts(RangeTop(g));
             warnings.push_back(text + ", clipped");
         }
     }
-    std::vector<std::size_t> emptyRows;
+    std::size_t leading = 0;
+    while (leading < table.rowCount() && !RowHoldsNumber(table, leading, settings.channels))
+        ++leading;
+    if (leading > 0) warnings.push_back(LeadingRowsWarning(table, leading));
+    std::vector<std::size_t> emptyLines;
     std::size_t emptyCount = 0;
-    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+    for (std::size_t row = leading; row < table.rowCount(); ++row) {
         if (buffer && !ScanRepeats(*buffer, row, settings.boardRange)) continue;
         if (RowHoldsNumber(table, row, settings.channels)) continue;
-        if (emptyRows.size() < 3) emptyRows.push_back(row);
+        if (emptyLines.size() < 3) emptyLines.push_back(table.fileLine(row));
         ++emptyCount;
     }
-    if (emptyCount > 0) warnings.push_back(EmptyRowsWarning(emptyRows, emptyCount));
+    if (emptyCount > 0) warnings.push_back(EmptyRowsWarning(emptyLines, emptyCount));
     return warnings;
 }
 

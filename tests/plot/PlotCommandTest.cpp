@@ -55,9 +55,12 @@ TEST_F(PlotCommand, WritesAPngOfTheAskedSizeAndPlaysNothing) {
     EXPECT_EQ(run.out, "step.tsv - 401 Rows, 2 Cols\n");
     // The time column reaches 399 V on 0-10V; the step's low half is -1 V.
     EXPECT_EQ(run.err.toStdString(),
+              "step.tsv: warning: column 1 rises like a time axis, 1 s a row = 1 Hz; it plays as "
+              "Ch 1\n"
               "step.tsv: warning: Ch 1: 389 samples above 10 V, clipped\n"
               "step.tsv: warning: Ch 2: 200 samples below 0 V, clipped\n"
-              "step.tsv: warning: line 1 holds no number: it plays as repeated codes\n");
+              "step.tsv: warning: line 1 holds no number: it plays as 0 V on every channel; "
+              "--skip-lines 1 leaves it out\n");
     const QImage image(dir_.filePath(QStringLiteral("out.png")), "PNG");
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(640, 240));
@@ -91,7 +94,8 @@ TEST_F(PlotCommand, QuietKeepsWarningsOffAndPlayPrintsThemToo) {
         PellorinPlay({QStringLiteral("step.tsv"), QStringLiteral("--dry-run")}, dir_.path());
     EXPECT_EQ(dry.status, 0);
     EXPECT_TRUE(dry.err.contains(
-        QStringLiteral("step.tsv: warning: line 1 holds no number: it plays as repeated codes\n")))
+        QStringLiteral("step.tsv: warning: line 1 holds no number: it plays as 0 V on every "
+                       "channel; --skip-lines 1 leaves it out\n")))
         << dry.err.toStdString();
 }
 

@@ -50,8 +50,6 @@ TEST(CellRule, SemicolonsWithDecimalCommasAndEverythingElseAsTheCommaRuleReadsIt
         {"1,5;2,5\r3,5;1\r", "1.5\t2.5\r3.5\t1\r"},
         {"1,5;2,5\r\n3,5;1", "1.5\t2.5\r\n3.5\t1"},
         {"1,5;2,5\r\n3,5,6\n", "1\t5;2\t5\r\n3\t5\t6\n"},
-        // Semicolons without any decimal comma stay one cell, as before.
-        {"1;2\n3;4\n", "1;2\n3;4\n"},
         // A tab before any NUL: the text is tab-separated and stays as it is.
         {"1,5;2\t3\n", "1,5;2\t3\n"},
         {std::string("1,2\0\t3", 6), "1\t2"},
@@ -61,6 +59,43 @@ TEST(CellRule, SemicolonsWithDecimalCommasAndEverythingElseAsTheCommaRuleReadsIt
     };
     for (const Case& c : cases)
         EXPECT_EQ(Applied(c.text), c.applied) << c.text;
+}
+
+// Each further reading applies only where the tab and comma rules read no number.
+TEST(CellRule, SemicolonsWithPointsAndTabsWithDecimalCommasWhereNothingElseReads) {
+    using waveform::CellReading;
+    struct Case {
+        std::string text;
+        std::size_t from;
+        std::string applied;
+        CellReading reading;
+    };
+    const Case cases[] = {
+        {"1;2\n3;4\n", 0, "1\t2\n3\t4\n", CellReading::Semicolons},
+        {"t; v\r\n1.5;2.5\r\n\r\n-3;1e-3", 0, "t\t v\r\n1.5\t2.5\r\n\r\n-3\t1e-3",
+         CellReading::Semicolons},
+        // A line without ';' or any comma keeps the comma rule (which changes nothing).
+        {"# note\n1.5;2.5\n", 0, "# note\n1.5;2.5\n", CellReading::Commas},
+        {"a;b,c\n1.5;2\n", 0, "a;b\tc\n1.5;2\n", CellReading::Commas},
+        {"\t0,914018\t1,204792\n-0,5\t3\n", 0, "\t0.914018\t1.204792\n-0.5\t3\n",
+         CellReading::TabsDecimalCommas},
+        // A '.' beside a digit, a comma not between digits or a ';': tabs as they are.
+        {"1,5\t2.5\n", 0, "1,5\t2.5\n", CellReading::Tabs},
+        {"Separator\t,\n1,5\t2\n", 0, "Separator\t,\n1,5\t2\n", CellReading::Tabs},
+        {"1,5;2\t3\n", 0, "1,5;2\t3\n", CellReading::Tabs},
+        {"a, b\t1\n", 0, "a, b\t1\n", CellReading::Tabs},
+        {"X.Y\t1,5\n", 0, "X.Y\t1.5\n", CellReading::TabsDecimalCommas},
+        // Only the text from `from` on is judged and rewritten.
+        {"Separator\t,\n\t1,5\t2\n", 12, "Separator\t,\n\t1.5\t2\n",
+         CellReading::TabsDecimalCommas},
+        {"x,y\n1;2\n", 4, "x,y\n1\t2\n", CellReading::Semicolons},
+        {"x;y\n1,5\n", 4, "x;y\n1\t5\n", CellReading::Commas},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(ApplyCellRule(text, c.from), c.reading) << c.text;
+        EXPECT_EQ(text, c.applied) << c.text;
+    }
 }
 
 TEST(CellRule, DecidesOnTheWholeTextNotItsStart) {

@@ -23,8 +23,8 @@ waveform::Preview PreviewOf(std::shared_ptr<const waveform::Table> table, std::s
 }
 
 std::shared_ptr<const waveform::Table> Clean(std::string text) {
-    return std::make_shared<const waveform::Table>(waveform::Table::Clean(
-        std::make_shared<const waveform::FileText>(waveform::CutLines(std::move(text)))));
+    return std::make_shared<const waveform::Table>(
+        waveform::Table::Clean(waveform::MakeFileText(std::move(text))));
 }
 
 struct RealCase {
@@ -36,25 +36,43 @@ struct RealCase {
 // time column 300 negative times; the audio recording 239 negative samples.
 const RealCase kReal[] = {
     {"agilent_mso7034a_asciixy_ch1.csv",
-     {"line 2, column 2: 'Volt' is not a valid floating point value"}},
+     {"line 2, column 2: 'Volt' is not a valid floating point value",
+      "column 1 rises like a time axis, 20 \u00b5s a row = 50000 Hz; it plays as Ch 1"}},
+    // "Time (ms)": the steps are milliseconds.
     {"audio_recording_quoted_header.csv",
-     {"Ch 2: 239 samples below 0 V, clipped",
-      "line 1 holds no number: it plays as repeated codes"}},
+     {"column 1 rises like a time axis, 20.88 \u00b5s a row = 47900 Hz; it plays as Ch 1",
+      "Ch 2: 239 samples below 0 V, clipped",
+      "line 1 holds no number: it plays as 0 V on every channel; --skip-lines 1 leaves it out"}},
     {"labview_lvm_multi_xcol.lvm",
      {"line 4, column 2: 'Tab' is not a valid floating point value",
-      "lines 1, 12, 13 and 2 more hold no number: they play as repeated codes"}},
+      "column 5 dropped: 'Comment' is not a number",
+      "line 1 holds no number: it plays as 0 V on every channel; --skip-lines 1 leaves it out",
+      "lines 12, 13, 22 and 1 more hold no number: they play as repeated codes"}},
     {"ltspice_tran_step_vout.txt",
      {"line 34, column 1: 'Step Information: Vin=10  (Run: 2/2)' is not a valid floating point "
       "value",
-      "lines 1 and 2 hold no number: they play as repeated codes"}},
-    {"openbci_raw_header_only_no_data.txt", {"no column holds a number: every channel plays 0 V"}},
+      "lines 1 and 2 hold no number: they play as 0 V on every channel; --skip-lines 2 leaves "
+      "them out"}},
+    {"openbci_raw_header_only_no_data.txt",
+     {"column 1 (%OpenBCI Raw EEG Data) dropped: '%' is not a number",
+      "no column holds a number: every channel plays 0 V"}},
+    // "(ms)" in the units row.
     {"picoscope6_export_2ch_units_row.txt",
-     {"Ch 1: 21 samples below 0 V and 25 samples above 10 V, clipped",
+     {"column 1 rises like a time axis, 2.621 ms a row = 381.47 Hz; it plays as Ch 1",
+      "Ch 1: 21 samples below 0 V and 25 samples above 10 V, clipped",
       "Ch 2: 26 samples below 0 V, clipped", "Ch 3: 24 samples below 0 V, clipped",
-      "lines 1, 2 and 3 hold no number: they play as repeated codes"}},
+      "lines 1, 2 and 3 hold no number: they play as 0 V on every channel; --skip-lines 3 "
+      "leaves them out"}},
+    // The trailing comma's column is empty; the float times wobble below 5 digits.
     {"rigol_ds1102e_csv_ch1.csv",
-     {"Ch 1: 300 samples below 0 V, clipped", "Ch 2: 307 samples below 0 V, clipped",
-      "lines 1 and 2 hold no number: they play as repeated codes"}},
+     {"column 3 dropped: it is empty",
+      "column 1 rises like a time axis, 20 ns a row = 50000000 Hz; it plays as Ch 1",
+      "Ch 1: 300 samples below 0 V, clipped", "Ch 2: 307 samples below 0 V, clipped",
+      "lines 1 and 2 hold no number: they play as 0 V on every channel; --skip-lines 2 leaves "
+      "them out"}},
+    {"excel_de_semicolon_decimal_comma.csv",
+     {"cells are separated by ';' and ',' is the decimal point",
+      "line 1 holds no number: it plays as 0 V on every channel; --skip-lines 1 leaves it out"}},
 };
 
 class RealWarnings : public testing::TestWithParam<RealCase> {};
@@ -98,7 +116,11 @@ const SmallCase kSmall[] = {
      1,
      {"Ch 1: 1 sample below -5 V, clipped", "Ch 2: 1 sample below -5 V, clipped"}},
     // An empty cell repeating a clipped code is no sample of its own.
-    {"repeat", "-1\t\n", 2, 2, {"Ch 1: 1 sample below 0 V, clipped"}},
+    {"repeat",
+     "-1\t\n",
+     2,
+     2,
+     {"column 2 dropped: it is empty", "Ch 1: 1 sample below 0 V, clipped"}},
     // A row of the same constant repeats codes too, but holds numbers.
     {"constant", "0\t0\n0\t0\n\n", 2, 2, {"line 3 holds no number: it plays as repeated codes"}},
     // Numbers beyond the played channels do not count.
@@ -107,7 +129,30 @@ const SmallCase kSmall[] = {
      "h\n1\n\n\n\n\n",
      1,
      2,
-     {"lines 1, 3, 4 and 2 more hold no number: they play as repeated codes"}},
+     {"line 1 holds no number: it plays as 0 V on every channel; --skip-lines 1 leaves it out",
+      "lines 3, 4, 5 and 1 more hold no number: they play as repeated codes"}},
+    // A column without numbers is named by its first cell and shown by the next.
+    {"clock",
+     "Time\tV\n12:00:01\t1\n12:00:02\t2\n",
+     1,
+     2,
+     {"column 1 (Time) dropped: '12:00:01' is not a number",
+      "line 1 holds no number: it plays as 0 V on every channel; --skip-lines 1 leaves it out"}},
+    {"comment", "1\tnote\n3\n2\n", 1, 2, {"column 2 (note) dropped: it holds no number"}},
+    // Even and uneven rising columns, played or not.
+    {"time",
+     "0\t1\n0.001\t2\n0.002\t3\n0.003\t2\n",
+     2,
+     2,
+     {"column 1 rises like a time axis, 1 ms a row = 1000 Hz; it plays as Ch 1"}},
+    {"uneven",
+     "5\t0\n0\t1e-3\n1\t3e-3\n2\t4e-3\n",
+     2,
+     2,
+     {"column 2 rises like a time axis, uneven steps, 1.333 ms a row on average = 750 Hz; it "
+      "plays as Ch 2"}},
+    {"time unplayed", "1\t0\n2\t1\n1\t2\n", 1, 2, {}},
+    {"semicolons", "1.5;2\n2;1\n", 2, 2, {"cells are separated by ';'"}},
     {"bad cell",
      "1\t2\n3\tx\n",
      2,
