@@ -12,9 +12,23 @@ namespace board {
 namespace {
 
 constexpr std::uint32_t kDevice = 0;
-// The first 19 scans repeated after the last, so a block starting at any row
-// lies inside the buffer.
-constexpr std::size_t kPadScans = kBlockScans - 1;
+constexpr std::uint8_t kVendorRequest = 199;
+// Request 199 index 1 sets the buffer depth: value v gives v + 1 scans, 0 or 1 a ring of one.
+constexpr std::uint16_t kDepthIndex = 1;
+// Releases the stream hands over before the keeper has taken the last ones.
+constexpr std::size_t kLetGoSlots = 64;
+
+std::uint16_t DepthValue(BufferDepth depth) {
+    switch (depth) {
+    case BufferDepth::Scans20:
+        return 19;
+    case BufferDepth::Scans256:
+        return 255;
+    case BufferDepth::RingOfOne:
+        return 1;
+    }
+    return 255;
+}
 
 } // namespace
 
@@ -25,9 +39,17 @@ struct Player::Pending {
     std::shared_ptr<const waveform::ScanBuffer> buffer;
     std::exception_ptr failure;
     std::atomic<bool> converted{false};
+    std::atomic<bool> announced{false}; // "converting" reported
+    // The streaming thread's from here on.
+    PlayResult result;
+    std::size_t start = 0; // row of the next block
+    bool letGo = false;    // its codes and table are handed to the keeper
 };
 
 Player::Player(PlayerEvents& events, Options options) : events_(events), options_(options) {
+    letGo_.reserve(kLetGoSlots);
+    keepLetGo_.reserve(kLetGoSlots);
+    keeper_ = std::jthread([this](std::stop_token stop) { keepLoop(stop); });
     converter_ = std::jthread([this](std::stop_token stop) { convertLoop(stop); });
     streamer_ = std::jthread([this](std::stop_token stop) { streamLoop(stop); });
 }
@@ -47,29 +69,43 @@ Player::~Player() {
     }
     streamer_.join();
     converter_.join();
+    keeper_.request_stop();
+    {
+        const std::lock_guard lock(keepMutex_);
+        keepWake_.notify_all();
+    }
+    keeper_.join();
 }
 
 std::uint64_t Player::play(PlayRequest request) {
     auto pending = std::make_shared<Pending>();
     pending->request = std::move(request);
     {
+        const std::lock_guard lock(mutex_);
+        pending->id = nextPlay_++;
+    }
+    {
         const std::lock_guard lock(convertMutex_);
         toConvert_.push_back(pending);
         convertWake_.notify_one();
     }
     const std::lock_guard lock(mutex_);
-    pending->id = nextPlay_++;
-    plays_.push_back(pending);
+    queue_.push_back(std::move(pending));
     work_.store(true);
     wake_.notify_all();
-    return pending->id;
+    return queue_.back()->id;
+}
+
+std::future<std::uint32_t> Player::setBufferDepth(BufferDepth depth) {
+    return vendorWrite(DepthValue(depth), kDepthIndex);
 }
 
 std::future<std::uint32_t> Player::vendorWrite(std::uint16_t value, std::uint16_t index) {
-    Command command{value, index, {}};
-    std::future<std::uint32_t> status = command.status.get_future();
+    std::list<Command> command;
+    command.push_back(Command{value, index, {}});
+    std::future<std::uint32_t> status = command.back().status.get_future();
     const std::lock_guard lock(mutex_);
-    commands_.push_back(std::move(command));
+    commands_.splice(commands_.end(), command);
     work_.store(true);
     wake_.notify_all();
     return status;
@@ -77,26 +113,36 @@ std::future<std::uint32_t> Player::vendorWrite(std::uint16_t value, std::uint16_
 
 StreamPosition Player::position() const {
     StreamPosition p;
-    p.streaming = streaming_.load(std::memory_order_relaxed);
-    p.rows = rows_.load(std::memory_order_relaxed);
-    p.startRow = startRow_.load(std::memory_order_relaxed);
-    p.pass = pass_.load(std::memory_order_relaxed);
-    p.blocks = blocks_.load(std::memory_order_relaxed);
-    return p;
+    for (;;) {
+        const std::uint64_t before = positionSequence_.load(std::memory_order_acquire);
+        if (before % 2 == 0) {
+            p.streaming = positionStreaming_.load(std::memory_order_relaxed);
+            p.rows = rows_.load(std::memory_order_relaxed);
+            p.startRow = startRow_.load(std::memory_order_relaxed);
+            p.pass = pass_.load(std::memory_order_relaxed);
+            p.blocks = blocks_.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (positionSequence_.load(std::memory_order_relaxed) == before) return p;
+        }
+        std::this_thread::yield();
+    }
 }
 
-bool Player::idle() const {
-    const std::lock_guard lock(mutex_);
-    return !busy_ && plays_.empty() && commands_.empty();
-}
-
-void Player::setPosition(bool streaming, std::size_t rows, std::size_t startRow,
-                         std::uint64_t pass, std::uint64_t blocks) {
+void Player::setPosition(bool streaming, std::size_t rows, std::size_t startRow, std::uint64_t pass,
+                         std::uint64_t blocks) {
+    const std::uint64_t sequence = positionSequence_.load(std::memory_order_relaxed);
+    positionSequence_.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
     rows_.store(rows, std::memory_order_relaxed);
     startRow_.store(startRow, std::memory_order_relaxed);
     pass_.store(pass, std::memory_order_relaxed);
     blocks_.store(blocks, std::memory_order_relaxed);
-    streaming_.store(streaming, std::memory_order_relaxed);
+    positionStreaming_.store(streaming, std::memory_order_relaxed);
+    positionSequence_.store(sequence + 2, std::memory_order_release);
+}
+
+void Player::announceConverting(Pending& play) {
+    if (!play.announced.exchange(true)) events_.converting(play.id);
 }
 
 void Player::convertLoop(std::stop_token stop) {
@@ -104,17 +150,29 @@ void Player::convertLoop(std::stop_token stop) {
         std::shared_ptr<Pending> next;
         {
             std::unique_lock lock(convertMutex_);
-            if (!convertWake_.wait(lock, stop, [this] { return !toConvert_.empty(); })) return;
+            if (!convertWake_.wait(lock, stop, [this] { return !toConvert_.empty(); }) ||
+                stop.stop_requested())
+                return;
             next = std::move(toConvert_.front());
             toConvert_.pop_front();
         }
         const PlayRequest& r = next->request;
         if (r.table && r.table->rowCount() != 0) {
-            try {
-                next->buffer = std::make_shared<const waveform::ScanBuffer>(waveform::BuildScanBuffer(
-                    *r.table, r.channels, r.columnRanges, r.boardRange, kPadScans));
-            } catch (...) {
-                next->failure = std::current_exception();
+            // While another Play streams, the window says at once that this one is being made.
+            if (streaming_.load()) announceConverting(*next);
+            // Taken here, so that codes that do not fit are let go on this thread.
+            std::shared_ptr<const waveform::ScanBuffer> given = std::move(next->request.codes);
+            if (given && given->channels == r.channels && given->rows == r.table->rowCount() &&
+                given->scanCount() >= given->rows + kPadScans) {
+                next->buffer = std::move(given);
+            } else {
+                try {
+                    next->buffer =
+                        std::make_shared<const waveform::ScanBuffer>(waveform::BuildScanBuffer(
+                            *r.table, r.channels, r.columnRanges, r.boardRange, kPadScans));
+                } catch (...) {
+                    next->failure = std::current_exception();
+                }
             }
         }
         next->converted.store(true, std::memory_order_release);
@@ -123,27 +181,74 @@ void Player::convertLoop(std::stop_token stop) {
     }
 }
 
+void Player::keepLoop(std::stop_token stop) {
+    for (;;) {
+        std::list<std::shared_ptr<Pending>> plays;
+        std::list<Command> commands;
+        std::vector<std::shared_ptr<const void>> letGo;
+        {
+            std::unique_lock lock(keepMutex_);
+            const bool more = keepWake_.wait(lock, stop, [this] {
+                return !keepPlays_.empty() || !keepCommands_.empty() || !keepLetGo_.empty();
+            });
+            plays.splice(plays.end(), keepPlays_);
+            commands.splice(commands.end(), keepCommands_);
+            letGo.reserve(keepLetGo_.size());
+            for (auto& held : keepLetGo_)
+                letGo.push_back(std::move(held));
+            keepLetGo_.clear();
+            if (!more) return;
+        }
+        // Freed here, on this thread, as the lists go out of scope.
+    }
+}
+
+void Player::handOver(bool wait) {
+    if (ended_.empty() && ran_.empty() && letGo_.empty()) return;
+    std::unique_lock lock(keepMutex_, std::defer_lock);
+    if (wait)
+        lock.lock();
+    else if (!lock.try_lock())
+        return;
+    if (keepLetGo_.size() + letGo_.size() > keepLetGo_.capacity()) {
+        if (!wait) return;
+        keepLetGo_.reserve(keepLetGo_.size() + letGo_.size());
+    }
+    keepPlays_.splice(keepPlays_.end(), ended_);
+    keepCommands_.splice(keepCommands_.end(), ran_);
+    for (auto& held : letGo_)
+        keepLetGo_.push_back(std::move(held));
+    letGo_.clear();
+    keepWake_.notify_one();
+}
+
 void Player::streamLoop(std::stop_token stop) {
     if (options_.realTime && RealTimeWanted()) RequestRealTime();
     for (;;) {
-        std::shared_ptr<Pending> next;
-        std::vector<Command> commands;
+        std::list<Command> commands;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [this] { return !plays_.empty() || !commands_.empty(); }))
+            if (!wake_.wait(lock, stop, [this] { return !queue_.empty() || !commands_.empty(); }))
                 break;
-            commands.swap(commands_);
-            if (!plays_.empty()) {
-                next = std::move(plays_.front());
-                plays_.pop_front();
-                busy_ = true;
-            }
-            work_.store(!plays_.empty());
+            // A Player being destroyed starts nothing more.
+            if (stopping_.load()) break;
+            commands.splice(commands.end(), commands_);
+            if (!queue_.empty()) running_.splice(running_.end(), queue_, queue_.begin());
+            work_.store(!queue_.empty());
         }
         runCommands(commands);
-        if (next) runPlay(*next);
-        const std::lock_guard lock(mutex_);
-        busy_ = false;
+        if (!running_.empty()) {
+            switch (startPlay(*running_.back(), true)) {
+            case Start::Streaming:
+                stream();
+                break;
+            case Start::Ended:
+            case Start::Stopped:
+                ended_.splice(ended_.end(), running_);
+                break;
+            }
+        }
+        handOver(true);
     }
     // Requests nobody will serve answer with "not done" rather than hang a caller.
     const std::lock_guard lock(mutex_);
@@ -152,15 +257,17 @@ void Player::streamLoop(std::stop_token stop) {
     commands_.clear();
 }
 
-void Player::runCommands(std::vector<Command>& commands) {
+void Player::runCommands(std::list<Command>& commands) {
     for (Command& c : commands)
-        c.status.set_value(GenericVendorWrite(kDevice, kVendorRequest, c.value, c.index, 0, nullptr));
-    commands.clear();
+        c.status.set_value(
+            GenericVendorWrite(kDevice, kVendorRequest, c.value, c.index, 0, nullptr));
+    // The promises are freed by the keeper: a caller may have let its future go.
+    ran_.splice(ran_.end(), commands);
 }
 
 bool Player::waitConverted(Pending& play) {
     while (!play.converted.load(std::memory_order_acquire)) {
-        std::vector<Command> commands;
+        std::list<Command> commands;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] {
@@ -168,20 +275,21 @@ bool Player::waitConverted(Pending& play) {
                        stopping_.load();
             });
             if (stopping_.load()) return false;
-            commands.swap(commands_);
-            work_.store(!plays_.empty());
+            commands.splice(commands.end(), commands_);
+            work_.store(!queue_.empty());
         }
         runCommands(commands);
     }
-    return true;
+    return !stopping_.load();
 }
 
-void Player::runPlay(Pending& play) {
-    PlayResult result;
+Player::Start Player::startPlay(Pending& play, bool waitForCodes) {
     const PlayRequest& r = play.request;
+    PlayResult& result = play.result;
+    if (stopping_.load()) return Start::Stopped;
     if (!r.table || r.table->rowCount() == 0) {
         events_.finished(play.id, result);
-        return;
+        return Start::Ended;
     }
 
     TALVEX_ReloadDeviceLinks();
@@ -191,81 +299,122 @@ void Player::runPlay(Pending& play) {
         result.outcome = PlayOutcome::RangeFailed;
         result.status = rangeStatus;
         events_.finished(play.id, result);
-        return;
+        return Start::Ended;
     }
     GenericVendorWrite(kDevice, kVendorRequest, static_cast<std::uint16_t>(r.channels * 256 + 1), 0,
                        0, nullptr);
     DACOutputSetCount(kDevice, static_cast<std::uint32_t>(r.channels));
 
-    events_.converting(play.id);
-    if (!waitConverted(play)) return;
+    announceConverting(play);
+    if (waitForCodes && !waitConverted(play)) return Start::Stopped;
     if (play.failure) {
         result.outcome = PlayOutcome::ConversionFailed;
         result.conversionFailure = play.failure;
         events_.finished(play.id, result);
-        return;
+        return Start::Ended;
     }
-    events_.started(play.id, PlayStarted{r.table, play.buffer, r.table->rowCount(), rate()});
+    const PlayStarted started{.table = r.table,
+                              .buffer = play.buffer,
+                              .rows = r.table->rowCount(),
+                              .rateHz = rate(),
+                              .settings = {r.channels, r.columnRanges, r.boardRange}};
+    events_.started(play.id, started);
     result.outcome = PlayOutcome::Played;
-    stream(play, result);
-    result.endBlockStatus = sendEndBlock(play);
-    if (result.status != 0) result.outcome = PlayOutcome::BlockFailed;
-    events_.finished(play.id, result);
+    streaming_.store(true);
+    return Start::Streaming;
 }
 
-void Player::stream(Pending& play, PlayResult& result) {
-    const waveform::ScanBuffer& buffer = *play.buffer;
-    const std::size_t channels = buffer.channels;
-    const std::size_t rows = buffer.rows;
-    const std::uint16_t* const codes = buffer.codes.data();
-    const std::uint64_t limit = play.request.scanLimit;
-
-    std::size_t start = 0;
+void Player::stream() {
+    Pending* play = running_.back().get();
     std::uint32_t status = 0;
-    do {
-        const std::size_t scans =
-            limit ? static_cast<std::size_t>(std::min<std::uint64_t>(kBlockScans, limit - result.scans))
-                  : kBlockScans;
-        setPosition(true, rows, start, result.scans / rows + 1, result.blocks);
+    for (;;) {
+        PlayResult& result = play->result;
+        const waveform::ScanBuffer& buffer = *play->buffer;
+        const std::size_t rows = buffer.rows;
+        const std::uint64_t limit = play->request.scanLimit;
+        const std::size_t scans = limit ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                                              kBlockScans, limit - result.scans))
+                                        : kBlockScans;
+        setPosition(true, rows, play->start, result.scans / rows + 1, result.blocks);
         blockHz_ = rate_.load(std::memory_order_relaxed);
-        status = DACOutputProcess(kDevice, &blockHz_, static_cast<std::uint32_t>(scans * channels),
-                                  codes + start * channels);
+        status = DACOutputProcess(kDevice, &blockHz_,
+                                  static_cast<std::uint32_t>(scans * buffer.channels),
+                                  buffer.codes.data() + play->start * buffer.channels);
         if (status != 0) repeat_.store(false);
-        events_.blockPlayed(play.id, BlockReport{result.blocks, start, scans, status});
+        events_.blockPlayed(play->id, BlockReport{result.blocks, play->start, scans, status});
         ++result.blocks;
         result.scans += scans;
         if (status == 0) result.acceptedScans += scans;
-        start = (start + scans) % rows;
-        if (work_.load(std::memory_order_acquire)) serviceBetweenBlocks();
+        play->start = (play->start + scans) % rows;
+        if (status == 0 && result.blocks == 1 && running_.size() > 1) {
+            // The new Play streams: the ones it replaced need their codes and table no more.
+            for (auto& older : running_) {
+                if (older.get() == play || older->letGo) continue;
+                if (letGo_.size() + 2 > letGo_.capacity()) break;
+                letGo_.push_back(std::move(older->buffer));
+                letGo_.push_back(std::move(older->request.table));
+                older->letGo = true;
+            }
+        }
         if (stopping_.load(std::memory_order_relaxed)) break;
-    } while (repeat_.load() && (limit == 0 || result.scans < limit));
-    result.status = status;
-    setPosition(false, rows, start, result.scans / rows + 1, result.blocks);
+        if (work_.load(std::memory_order_acquire) && serviceBetweenBlocks()) {
+            // The one that replaced it keeps the stream; its first block goes next.
+            play->result.status = status;
+            play = running_.back().get();
+            status = 0;
+            continue;
+        }
+        if (!letGo_.empty() || !ran_.empty()) handOver(false);
+        if (stopping_.load(std::memory_order_relaxed)) break;
+        if (!repeat_.load() || (limit != 0 && result.scans >= limit)) break;
+    }
+    setPosition(false, play->buffer->rows, play->start, play->result.scans / play->buffer->rows + 1,
+                play->result.blocks);
+    streaming_.store(false);
+    endPlays(status);
+}
+
+void Player::endPlays(std::uint32_t lastStatus) {
+    // The newest first: each one replaced ends after the one that replaced it.
+    running_.back()->result.status = lastStatus;
+    while (!running_.empty()) {
+        Pending& play = *running_.back();
+        play.result.endBlockStatus = sendEndBlock(play);
+        if (play.result.status != 0) play.result.outcome = PlayOutcome::BlockFailed;
+        events_.finished(play.id, play.result);
+        ended_.splice(ended_.begin(), running_, std::prev(running_.end()));
+    }
 }
 
 std::uint32_t Player::sendEndBlock(const Pending& play) {
     const std::vector<std::uint16_t>& codes = play.request.endBlock;
     if (codes.empty()) return 0;
     blockHz_ = rate_.load(std::memory_order_relaxed);
-    return DACOutputProcess(kDevice, &blockHz_, static_cast<std::uint32_t>(codes.size()), codes.data());
+    return DACOutputProcess(kDevice, &blockHz_, static_cast<std::uint32_t>(codes.size()),
+                            codes.data());
 }
 
-void Player::serviceBetweenBlocks() {
-    std::vector<Command> commands;
-    std::shared_ptr<Pending> next;
+bool Player::serviceBetweenBlocks() {
+    std::list<Command> commands;
+    bool taken = false;
     {
         // Never wait for the owner: if it holds the lock now, look again after the next block.
         std::unique_lock lock(mutex_, std::try_to_lock);
-        if (!lock.owns_lock()) return;
-        commands.swap(commands_);
-        if (!plays_.empty() && plays_.front()->converted.load(std::memory_order_acquire)) {
-            next = std::move(plays_.front());
-            plays_.pop_front();
+        if (!lock.owns_lock()) return false;
+        commands.splice(commands.end(), commands_);
+        if (!stopping_.load() && !queue_.empty() &&
+            queue_.front()->converted.load(std::memory_order_acquire)) {
+            running_.splice(running_.end(), queue_, queue_.begin());
+            taken = true;
         }
-        work_.store(!plays_.empty());
+        work_.store(!queue_.empty());
     }
     runCommands(commands);
-    if (next) runPlay(*next);
+    if (!taken) return false;
+    if (startPlay(*running_.back(), false) == Start::Streaming) return true;
+    // It could not stream: the one before it goes on.
+    ended_.splice(ended_.end(), running_, std::prev(running_.end()));
+    return false;
 }
 
 } // namespace board

@@ -1,10 +1,13 @@
 #pragma once
 // The board's one user while it plays. A Play prepares the board, converts the
-// table and streams it in blocks of 20 scans from the player's own thread, so
-// nothing its owner does (a window busy with a load, a modal box) can starve
-// the board. Tables are converted on a second thread, so a running stream goes
-// on while the next Play's table is converted. What happens travels back as
-// events; the owner writes only the rate and the repeat state.
+// table (or takes codes already converted for its settings) and streams it in
+// blocks of 20 scans from the player's own thread, so nothing its owner does
+// (a window busy with a load, a modal box) can starve the board. Tables are
+// converted on a second thread, so a running stream goes on while the next
+// Play's table is converted; a third thread frees what the stream is done
+// with, so that between a Play's first and last block the streaming thread
+// neither allocates nor frees. What happens travels back as events; the owner
+// writes only the rate and the repeat state.
 #include "board/PlayerEvents.h"
 #include "board/StreamPosition.h"
 #include "waveform/Table.h"
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <future>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,15 +26,18 @@
 
 namespace board {
 
-inline constexpr std::uint8_t kVendorRequest = 199;
 // The board's buffer until a buffer-depth request changes it.
 inline constexpr std::size_t kDefaultBufferScans = 256;
 
 struct PlayRequest {
-    int boardRange = 2;            // 0..3
-    std::size_t channels = 8;      // N, 1..16
-    std::vector<int> columnRanges; // one range index per table column
+    int boardRange = 2;                           // 0..3
+    std::size_t channels = 8;                     // N, 1..16
+    std::vector<int> columnRanges;                // one range index per table column
     std::shared_ptr<const waveform::Table> table; // null or empty: nothing is sent
+    // The table's codes for exactly these settings with kPadScans after the
+    // rows, already converted (the plot's or the command line's); null: the
+    // player converts.
+    std::shared_ptr<const waveform::ScanBuffer> codes;
     // 0: blocks of 20 for as long as the repeat state holds. Otherwise exactly
     // this many scans (the last block shorter when needed), or fewer if the
     // repeat state is cleared first.
@@ -40,6 +47,9 @@ struct PlayRequest {
     std::vector<std::uint16_t> endBlock;
 };
 
+// The board's buffer depths the window offers.
+enum class BufferDepth { Scans20, Scans256, RingOfOne };
+
 class Player {
 public:
     struct Options {
@@ -48,14 +58,17 @@ public:
 
     explicit Player(PlayerEvents& events) : Player(events, Options{}) {}
     Player(PlayerEvents& events, Options options);
-    // Ends a stream after its current block, drops the Plays not started, joins.
+    // Ends a stream after its current block, starts none of the Plays queued
+    // (they send nothing and report nothing), joins.
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
     // Queues a Play and returns its number. Plays run in order; one that comes
-    // while another streams starts after that one's current block and the
-    // other then ends as soon as the repeat state is clear.
+    // while another streams takes the board after that one's current block,
+    // once its codes are ready, and replaces it: the replaced Play's codes and
+    // table are let go once the new Play's first block is accepted, and it
+    // reports its end after the new one's.
     std::uint64_t play(PlayRequest request);
 
     // Read after every block: clear ends the stream after the current block.
@@ -65,13 +78,14 @@ public:
     void setRate(double hz) { rate_.store(hz); }
     double rate() const { return rate_.load(); }
 
-    // Vendor request 199 without data: between two blocks while a stream runs,
+    // Sets the board's buffer depth: between two blocks while a stream runs,
     // at once otherwise. The future holds the board's status.
+    std::future<std::uint32_t> setBufferDepth(BufferDepth depth);
+    // The board's vendor request 199 without data, as setBufferDepth sends it.
     std::future<std::uint32_t> vendorWrite(std::uint16_t value, std::uint16_t index);
 
+    // One consistent reading, never a row of one Play with the count of another.
     StreamPosition position() const;
-    // Nothing queued, converting or streaming, and no vendor request waiting.
-    bool idle() const;
 
 private:
     struct Pending;
@@ -80,16 +94,29 @@ private:
         std::uint16_t index;
         std::promise<std::uint32_t> status;
     };
+    enum class Start { Streaming, Ended, Stopped };
 
     void streamLoop(std::stop_token stop);
     void convertLoop(std::stop_token stop);
-    void runPlay(Pending& play);
-    void stream(Pending& play, PlayResult& result);
+    void keepLoop(std::stop_token stop);
+    // Prepares the board for the newest Play in running_ and reports its start,
+    // or its end when it cannot stream.
+    Start startPlay(Pending& play, bool waitForCodes);
+    // Streams the newest Play in running_, switching to each Play that replaces
+    // it, and reports the end of every one of them.
+    void stream();
+    void endPlays(std::uint32_t lastStatus);
     std::uint32_t sendEndBlock(const Pending& play);
-    // Between two blocks: vendor requests, and a Play whose table is ready.
-    void serviceBetweenBlocks();
-    void runCommands(std::vector<Command>& commands);
+    // Between two blocks: vendor requests, and a Play whose codes are ready.
+    // True when a new Play now streams.
+    bool serviceBetweenBlocks();
+    // Runs them and keeps them in ran_ for the keeper.
+    void runCommands(std::list<Command>& commands);
     bool waitConverted(Pending& play);
+    void announceConverting(Pending& play);
+    // Hands what the stream is done with to the keeper thread; without `wait`
+    // only if its lock is free at once.
+    void handOver(bool wait);
     void setPosition(bool streaming, std::size_t rows, std::size_t startRow, std::uint64_t pass,
                      std::uint64_t blocks);
 
@@ -99,26 +126,44 @@ private:
     std::atomic<double> rate_{1000};
     double blockHz_ = 1000; // written by the streaming thread only; the board reads it
 
-    mutable std::mutex mutex_; // guards plays_, commands_, busy_, stopping_
+    // Lists, so that the streaming thread moves their nodes (splice) and never
+    // allocates or frees one.
+    mutable std::mutex mutex_; // guards queue_, commands_, stopping_ checks with wake_
     std::condition_variable_any wake_;
-    std::deque<std::shared_ptr<Pending>> plays_;
-    std::vector<Command> commands_; // a vector: swapping an empty one allocates nothing
-    std::atomic<bool> work_{false}; // plays_ or commands_ hold something
-    bool busy_ = false;              // a Play runs
+    std::list<std::shared_ptr<Pending>> queue_;
+    std::list<Command> commands_;
+    std::atomic<bool> work_{false}; // queue_ or commands_ hold something
     std::uint64_t nextPlay_ = 1;
     std::atomic<bool> stopping_{false};
+
+    // The streaming thread's own: the Plays it streams (the newest last, those
+    // it replaced before it), and what it is done with until the keeper takes it.
+    std::list<std::shared_ptr<Pending>> running_;
+    std::list<std::shared_ptr<Pending>> ended_;
+    std::list<Command> ran_;
+    std::vector<std::shared_ptr<const void>> letGo_; // capacity reserved: no allocation
 
     std::mutex convertMutex_; // guards toConvert_
     std::condition_variable_any convertWake_;
     std::deque<std::shared_ptr<Pending>> toConvert_;
 
-    std::atomic<bool> streaming_{false};
+    std::mutex keepMutex_; // guards the keeper's lists
+    std::condition_variable_any keepWake_;
+    std::list<std::shared_ptr<Pending>> keepPlays_;
+    std::list<Command> keepCommands_;
+    std::vector<std::shared_ptr<const void>> keepLetGo_; // capacity reserved
+
+    std::atomic<bool> streaming_{false}; // a Play streams: a new one announces itself early
+    // The position, written by the streaming thread as a sequence lock: odd while it writes.
+    std::atomic<std::uint64_t> positionSequence_{0};
+    std::atomic<bool> positionStreaming_{false};
     std::atomic<std::size_t> rows_{0};
     std::atomic<std::size_t> startRow_{0};
     std::atomic<std::uint64_t> pass_{0};
     std::atomic<std::uint64_t> blocks_{0};
 
-    // Last, so both threads stop before anything they use goes.
+    // Last, so the threads stop before anything they use goes.
+    std::jthread keeper_;
     std::jthread converter_;
     std::jthread streamer_;
 };

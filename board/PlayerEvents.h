@@ -2,6 +2,7 @@
 // What a Play reports, in the order it happens. The player calls these on its
 // own thread; an implementation hands them on (the window by queued calls)
 // and returns at once.
+#include "waveform/ConversionSettings.h"
 #include "waveform/ScanBuffer.h"
 #include "waveform/Table.h"
 
@@ -13,6 +14,9 @@
 namespace board {
 
 inline constexpr std::size_t kBlockScans = 20;
+// A Play's codes carry the first 19 scans once more after the last row, so a
+// block starting at any row lies inside them.
+inline constexpr std::size_t kPadScans = kBlockScans - 1;
 
 // The start row of the block after the one at `start`: the table plays as a
 // seamless loop, every row in turn.
@@ -29,9 +33,10 @@ struct BlockReport {
 
 struct PlayStarted {
     std::shared_ptr<const waveform::Table> table;
-    std::shared_ptr<const waveform::ScanBuffer> buffer; // rows + 19 padding scans
+    std::shared_ptr<const waveform::ScanBuffer> buffer; // rows + kPadScans
     std::size_t rows = 0;
-    double rateHz = 0; // the rate as the stream starts
+    double rateHz = 0;                     // the rate as the stream starts
+    waveform::ConversionSettings settings; // what the codes were converted with
 };
 
 enum class PlayOutcome { NoTable, RangeFailed, ConversionFailed, Played, BlockFailed };

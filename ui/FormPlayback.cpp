@@ -50,19 +50,30 @@ void TFormPlayback::setStatus(const QString& text) {
     form_.PlayReportLabel->repaint();
 }
 
-void TFormPlayback::converting(std::uint64_t) {
-    post([this] {
+void TFormPlayback::converting(std::uint64_t play) {
+    post([this, play] {
+        beforeParsing_[play] = Shown{form_.PlayReportLabel->text(), shownRaw_.lock()};
         form_.CountDataMemo->clear();
         setStatus(FromLocal(board::ParsingText()));
     });
 }
 
-void TFormPlayback::started(std::uint64_t, const board::PlayStarted& start) {
-    post([this, start] {
+void TFormPlayback::restoreBeforeParsing(std::uint64_t play) {
+    const auto found = beforeParsing_.find(play);
+    if (found == beforeParsing_.end()) return;
+    if (found->second.raw) form_.CountDataMemo->setLines(found->second.raw);
+    setStatus(found->second.status);
+}
+
+void TFormPlayback::started(std::uint64_t play, const board::PlayStarted& start) {
+    post([this, start, play] {
+        beforeParsing_.erase(play);
         form_.playStarted(start.table);
-        if (form_.cbDisplayBuffer->isChecked())
-            form_.CountDataMemo->setLines(
-                std::make_shared<THexLines>(waveform::HexLines(start.buffer)));
+        if (form_.cbDisplayBuffer->isChecked()) {
+            auto raw = std::make_shared<THexLines>(waveform::HexLines(start.buffer));
+            shownRaw_ = raw;
+            form_.CountDataMemo->setLines(std::move(raw));
+        }
         setStatus(FromLocal(board::PlayingText(start.rows, start.rateHz, DecimalSeparator())));
     });
 }
@@ -84,6 +95,9 @@ void TFormPlayback::finished(std::uint64_t play, const board::PlayResult& result
         case board::PlayOutcome::NoTable:
             break;
         case board::PlayOutcome::RangeFailed: {
+            // A Play asked for during another said "Parsing file…" at once: the one
+            // that streams on shows again what it showed.
+            restoreBeforeParsing(play);
             const board::Warning w = board::RangeWarning(result.status);
             ShowWarningBox(FromLocal(w.title), FromLocal(w.text));
             break;
@@ -102,6 +116,7 @@ void TFormPlayback::finished(std::uint64_t play, const board::PlayResult& result
             }
             break;
         }
+        beforeParsing_.erase(play);
         form_.playEnded();
     });
 }

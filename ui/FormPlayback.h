@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
+class TLineSource;
 class TMainForm;
 
 class TFormPlayback : public board::PlayerEvents {
@@ -29,6 +31,16 @@ private:
     QString takePath(std::uint64_t play);
     void setStatus(const QString& text);
 
+    void restoreBeforeParsing(std::uint64_t play);
+
     TMainForm& form_;
     std::map<std::uint64_t, QString> paths_;
+    // What the status line and raw-data view showed when a Play said "Parsing file…",
+    // until it starts or ends.
+    struct Shown {
+        QString status;
+        std::shared_ptr<const TLineSource> raw;
+    };
+    std::map<std::uint64_t, Shown> beforeParsing_;
+    std::weak_ptr<const TLineSource> shownRaw_; // the raw data the last start showed
 };

@@ -467,15 +467,15 @@ void TMainForm::cbForeverClick() {
 }
 
 void TMainForm::BufDepthButtonClick() {
-    player_->vendorWrite(19, 1);
+    player_->setBufferDepth(board::BufferDepth::Scans20);
 }
 
 void TMainForm::BufDepth256ButtonClick() {
-    player_->vendorWrite(255, 1);
+    player_->setBufferDepth(board::BufferDepth::Scans256);
 }
 
 void TMainForm::BufDepth1ButtonClick() {
-    player_->vendorWrite(1, 1);
+    player_->setBufferDepth(board::BufferDepth::RingOfOne);
 }
 
 board::StreamPosition TMainForm::streamPosition() const {

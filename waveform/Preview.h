@@ -1,6 +1,7 @@
 #pragma once
 // What a Play would send with given settings, ready to be drawn: the scan
 // buffer, its min/max envelope and what the user should know before Play.
+#include "waveform/ConversionSettings.h"
 #include "waveform/Envelope.h"
 #include "waveform/ScanBuffer.h"
 #include "waveform/Table.h"
@@ -12,19 +13,6 @@
 #include <vector>
 
 namespace waveform {
-
-// The settings a conversion depends on, as Play takes them.
-struct ConversionSettings {
-    std::size_t channels = 8;
-    std::vector<int> columnRanges; // per table column
-    int boardRange = 2;
-
-    // The range channel ch is scaled by.
-    int channelRange(std::size_t ch) const {
-        return ch < columnRanges.size() ? columnRanges[ch] : boardRange;
-    }
-    bool operator==(const ConversionSettings&) const = default;
-};
 
 // Lowest and highest volts of board range g (0 to 5, -5 to 5, 0 to 10, -10 to 10).
 double RangeBottom(int g);
