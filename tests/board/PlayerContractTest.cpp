@@ -99,7 +99,9 @@ TEST_F(PlaybackTest, EachReplacedPlayLetsItsCodesAndTableGoOnceTheNextStreams) {
             // The newest Play's first block waits at the board: the ones before keep their codes.
             ASSERT_TRUE(WaitUntil([&] { return counting.starts == next; }));
             ASSERT_TRUE(boardsim::WaitForHeldBlock(30000));
-            if (next > 1) EXPECT_FALSE(held[heldBefore(next - 2)].expired()) << next;
+            if (next > 1) {
+                EXPECT_FALSE(held[heldBefore(next - 2)].expired()) << next;
+            }
             boardsim::ReleaseBlock();
             // Accepted: everything of the Plays it replaced goes.
             EXPECT_TRUE(WaitUntil([&] { return expired(heldBefore(next - 1)); })) << next;
