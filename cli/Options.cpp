@@ -43,7 +43,9 @@ std::optional<double> Volts(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string quoted(1, '\'');
+    quoted.append(text).push_back('\'');
+    return quoted;
 }
 
 class Parser {
@@ -310,19 +312,22 @@ std::string UsageText(std::string_view program) {
            "                 (default: play to the board)\n"
            "  --codes        print the codes of each row as hex (the raw data view)\n"
            "  --stats        print the time of each phase, peak memory and the codes' sum\n"
-           "  --plot OUT.png draw what would play (every channel in volts over time, with\n"
-           "                 the warnings) into a PNG file; plays nothing. OUT.png may not\n"
-           "                 be the table itself nor begin with '-'\n"
-           "  --width W, --height H\n"
-           "                 the picture's size in pixels, " +
+           "  --plot PNG     draw what would play (every channel in volts over time, with\n"
+           "                 the warnings) into the PNG file, replacing it; plays nothing.\n"
+           "                 Never onto the table itself nor a name beginning with '-'\n"
+           "  --width W      the picture's width in pixels, " +
            std::to_string(kPlotMinSide) + " to " + std::to_string(kPlotMaxSide) +
-           " (default 1200 x 400)\n"
+           " (default 1200)\n"
+           "  --height H     the picture's height in pixels, " +
+           std::to_string(kPlotMinSide) + " to " + std::to_string(kPlotMaxSide) +
+           " (default 400)\n"
            "  -q, --quiet    print nothing but errors and what --codes, --stats ask for\n"
            "                 (default: the summary line and the progress on stderr)\n"
            "  -h, --help     show this help and exit\n"
            "      --version  show the program's version and exit\n"
-           "Exit status: 0 every block accepted, 1 load, conversion or board failure,\n"
-           "2 bad arguments, 130/143 ended by SIGINT/SIGTERM.\n";
+           "Exit status: 0 every block accepted (or the picture written), 1 load,\n"
+           "conversion, board or write failure, 2 bad arguments, 130/143 ended by\n"
+           "SIGINT/SIGTERM.\n";
 }
 
 std::uint64_t ScansToPlay(const Options& options, std::size_t rows) {

@@ -9,6 +9,8 @@ PELLORIN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
 # And those scripts/package and scripts/check-package need: dpkg-shlibdeps and
 # file for CPack's dependencies, the checks of the desktop file and man pages.
 PELLORIN_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils man-db)
+# And only scripts/check-package: Debian's package checker.
+PELLORIN_CHECK_PACKAGES=(lintian)
 
 die() {
     echo "pellorin: $*" >&2

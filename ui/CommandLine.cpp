@@ -100,5 +100,6 @@ std::string CommandLineHelp(std::string_view program) {
            "  -h, --help     show this help and exit\n"
            "      --version  show the program's version and exit\n"
            "Qt's own options, such as -platform offscreen or -style NAME, work too.\n"
+           "\n"
            "Exit status: 0 when the window closes, 2 bad arguments.\n";
 }
