@@ -30,6 +30,13 @@ void TAlignLayout::place(QWidget* child, const QRect& geometry) {
     child->setGeometry(geometry);
 }
 
+void TAlignLayout::split(int designY, QWidget* above, std::function<int(QSize)> shift) {
+    splitY_ = designY;
+    splitAbove_ = above;
+    shift_ = std::move(shift);
+    realign();
+}
+
 namespace {
 
 // One axis of an anchored child: where it starts and how long it is.
@@ -73,15 +80,24 @@ void TAlignLayout::realign() {
         }
     }
     const QSize size = container_->size();
+    const int shift = shift_ ? shift_(size) : 0;
     for (const Anchored& a : anchored_) {
+        // A child shown elsewhere for a while (in a window of its own) is left alone.
+        if (a.widget->parentWidget() != container_) continue;
         const auto [x, w] =
             Follow(a.design.x(), a.design.width(), a.designSize.width(), size.width(),
                    (a.anchors & akLeft) != 0, (a.anchors & akRight) != 0);
-        const auto [y, h] =
-            Follow(a.design.y(), a.design.height(), a.designSize.height(), size.height(),
-                   (a.anchors & akTop) != 0, (a.anchors & akBottom) != 0);
+        auto [y, h] = Follow(a.design.y(), a.design.height(), a.designSize.height(), size.height(),
+                             (a.anchors & akTop) != 0, (a.anchors & akBottom) != 0);
+        if (a.widget == splitAbove_) {
+            h += shift;
+        } else if (shift_ && (a.anchors & akTop) && a.design.y() >= splitY_) {
+            y += shift;
+            if (a.anchors & akBottom) h = std::max(0, h - shift);
+        }
         a.widget->setGeometry(x, y, w, h);
     }
+    if (then_) then_();
 }
 
 bool TAlignLayout::eventFilter(QObject* watched, QEvent* event) {

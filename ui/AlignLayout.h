@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -27,7 +28,14 @@ public:
     void anchor(QWidget* child, unsigned anchors);
     // Moves an anchored child and keeps its new distances from then on.
     void place(QWidget* child, const QRect& geometry);
+    // A line across the container at designY (design coordinates) that moves
+    // down by shift(container size) pixels: anchored children below it that
+    // follow the top edge move with it (shorter by as much when they follow the
+    // bottom edge too), and `above`, which ends above it, grows by as much.
+    void split(int designY, QWidget* above, std::function<int(QSize)> shift);
     void realign();
+    // Runs after every realign, for what depends on where the children ended up.
+    void afterRealign(std::function<void()> then) { then_ = std::move(then); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,4 +57,8 @@ private:
     QMargins insets_;
     std::vector<Aligned> aligned_;
     std::vector<Anchored> anchored_;
+    int splitY_ = 0;
+    QWidget* splitAbove_ = nullptr;
+    std::function<int(QSize)> shift_;
+    std::function<void()> then_;
 };

@@ -11,8 +11,10 @@
 #include "ui/LineSource.h"
 #include "ui/LineView.h"
 #include "ui/MessageFont.h"
+#include "ui/PlotAlone.h"
 #include "ui/PlotView.h"
 #include "ui/RadioGroup.h"
+#include "ui/RowSplitter.h"
 #include "ui/Splitter.h"
 #include "waveform/BoardRange.h"
 
@@ -45,6 +47,14 @@ namespace {
 
 const QSize kClientSize(738, 440);
 const QSize kOuterSize(754, 479);
+const QSize kMainPanelSize(550, 440);
+// The plot's band at the design size, and the bar under it. Of the height the
+// window gains, the plot takes kPlotShare; the bar gives it up to kPlotSteal
+// pixels more, which the debug views lose.
+const QRect kPlotPlace(8, 98, 534, 60);
+const QRect kPlotSplitterPlace(8, 158, 534, 2);
+constexpr double kPlotShare = 0.75;
+constexpr int kPlotSteal = 70;
 const QString kFileMask = QStringLiteral("*.tsv");
 
 // Rate of each preset, by item. The first is captioned "&512" for what it sets.
@@ -107,6 +117,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     setAcceptDrops(true);
+    // Below the design size the controls would cover each other.
+    setMinimumSize(kClientSize);
     resize(kClientSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -191,7 +203,11 @@ void TMainForm::createControls() {
     FileLabel->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     FileLabel->setTextFormat(Qt::PlainText);
     // Under the file label, from the Load button's left edge to the Play button's right.
-    WavePlot = Make<TPlotView>(MainPanel, "WavePlot", {8, 98, 534, 60});
+    WavePlot = Make<TPlotView>(MainPanel, "WavePlot", kPlotPlace);
+    PlotSplitter = Make<TRowSplitter>(MainPanel, "PlotSplitter", kPlotSplitterPlace);
+    PlotSplitter->onDrag([this] { plotDeltaAtDrag_ = plotDelta_; },
+                         [this](int dy) { setPlotDelta(plotDeltaAtDrag_ + dy); });
+    WavePlot->setAloneHandler([this] { ShowPlotAlone(!plotAlone_); });
     WavePlot->setPlayheadSource([this]() -> std::optional<TPlayhead> {
         // A Play that starts or ends changes the table the plot shows.
         const std::shared_ptr<const waveform::Table> playing = playingTable();
@@ -258,6 +274,7 @@ void TMainForm::createControls() {
     mainPanelLayout_->align(ColRangeGroup, TAlign::Top);
     mainPanelLayout_->align(FileLabel, TAlign::Top);
     mainPanelLayout_->anchor(WavePlot, akLeft | akTop | akRight);
+    mainPanelLayout_->anchor(PlotSplitter, akLeft | akTop | akRight);
     mainPanelLayout_->anchor(PlayReportLabel, akRight | akBottom);
     mainPanelLayout_->anchor(Label1, akTop | akRight);
     mainPanelLayout_->anchor(LoadButton, akLeft | akBottom);
@@ -265,10 +282,51 @@ void TMainForm::createControls() {
     mainPanelLayout_->anchor(cbForever, akRight | akBottom);
     mainPanelLayout_->anchor(cbNumDACs, akTop | akRight);
     mainPanelLayout_->anchor(GroupBox2, akLeft | akTop | akRight | akBottom);
-    mainPanelLayout_->anchor(cbPadRaw, akLeft | akTop);
+    // Beside the Load button: it stays clear of the debug views as they grow.
+    mainPanelLayout_->anchor(cbPadRaw, akLeft | akBottom);
     mainPanelLayout_->anchor(BufDepthButton, akTop | akRight);
     mainPanelLayout_->anchor(BufDepth256Button, akTop | akRight);
     mainPanelLayout_->anchor(BufDepth1Button, akTop | akRight);
+    mainPanelLayout_->split(kPlotSplitterPlace.top(), WavePlot,
+                            [this](QSize panel) { return plotGrowth(panel.height()); });
+    // Near the design width the status line's place reaches over "Pad raw data":
+    // its text is centred in the part clear of the check box.
+    mainPanelLayout_->afterRealign([this] {
+        const int clear = cbPadRaw->geometry().right() + 4 - PlayReportLabel->x();
+        PlayReportLabel->setContentsMargins(std::clamp(clear, 0, PlayReportLabel->width() / 2), 0,
+                                            0, 0);
+    });
+    mainPanelLayout_->realign();
+}
+
+int TMainForm::plotGrowth(int panelHeight) const {
+    const int gained = std::max(0, panelHeight - kMainPanelSize.height());
+    return std::clamp(static_cast<int>(gained * kPlotShare) + plotDelta_, 0, gained + kPlotSteal);
+}
+
+void TMainForm::setPlotDelta(int delta) {
+    const int gained = std::max(0, MainPanel->height() - kMainPanelSize.height());
+    const int share = static_cast<int>(gained * kPlotShare);
+    // Kept to what the band can take, so a drag past either end does not pile up.
+    plotDelta_ = std::clamp(share + delta, 0, gained + kPlotSteal) - share;
+    mainPanelLayout_->realign();
+}
+
+void TMainForm::ShowPlotAlone(bool alone) {
+    if (alone == plotAlone_) return;
+    plotAlone_ = alone;
+    WavePlot->setAlone(alone);
+    if (alone) {
+        if (!plotWindow_) plotWindow_ = new TPlotAlone(this, [this] { ShowPlotAlone(false); });
+        plotWindow_->hold(WavePlot);
+        plotWindow_->show();
+        plotWindow_->raise();
+        return;
+    }
+    WavePlot->setParent(MainPanel);
+    WavePlot->show();
+    mainPanelLayout_->realign();
+    if (plotWindow_->isVisible()) plotWindow_->hide();
 }
 
 void TMainForm::setTabOrder() {

@@ -28,7 +28,9 @@ class Player;
 }
 class TLineView;
 class TPlotView;
+class TPlotAlone;
 class TRadioGroup;
+class TRowSplitter;
 class TSplitter;
 
 // The range selector of one table column, in the hidden per-channel panel.
@@ -64,6 +66,9 @@ public:
     void BufDepth1ButtonClick();
 
     void UpdatePlayEnabled();
+    // The plot in a window of its own (true) or back in its band.
+    void ShowPlotAlone(bool alone);
+    bool plotAlone() const { return plotAlone_; }
     void BuildColRanges(std::size_t count);
 
     double sampleHz() const { return SampleHz; }
@@ -111,8 +116,10 @@ public:
     QPushButton* BufDepth256Button;
     QPushButton* BufDepth1Button;
     // Not on the form: the plot of what Play sends, in the band the hidden
-    // per-channel panel leaves empty.
+    // per-channel panel leaves empty, and the bar under it that moves the
+    // border between it and the debug views.
     TPlotView* WavePlot;
+    TRowSplitter* PlotSplitter;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +136,9 @@ private:
     void showPlotSource();
     // Runs a handler's body; a failure ends in the error box, never in the event loop.
     template <class F> void guarded(F&& body);
+    // How much taller than designed the plot is in a main panel this high.
+    int plotGrowth(int panelHeight) const;
+    void setPlotDelta(int delta);
 
     std::vector<TColRange> ColRanges;
     double SampleHz = 0;
@@ -136,6 +146,10 @@ private:
     QString FileRowsPath; // the file FileRows came from, for the error box
 
     TAlignLayout* mainPanelLayout_ = nullptr;
+    int plotDelta_ = 0; // the user's change to the plot's share, by the bar under it
+    int plotDeltaAtDrag_ = 0;
+    bool plotAlone_ = false;
+    TPlotAlone* plotWindow_ = nullptr;
     TAlignLayout* debugLayout_ = nullptr;
     TFileChooser* fileChooser_ = nullptr;
     std::unique_ptr<TFormPlayback> playback_;

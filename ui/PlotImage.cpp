@@ -1,14 +1,12 @@
 #include "ui/PlotImage.h"
 
-#include "ui/PlotPainter.h"
-
 #include <QFont>
 #include <QPainter>
 
 #include <algorithm>
 
 QImage RenderPlot(const waveform::Preview& preview, QSize size, double rateHz,
-                  const QString& title) {
+                  const QString& title, const TPlotWindow& window, const TPlotLook& look) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -19,6 +17,8 @@ QImage RenderPlot(const waveform::Preview& preview, QSize size, double rateHz,
     TPlotDecor decor;
     decor.rateHz = rateHz;
     decor.note = title;
-    PaintPlot(painter, QRect(QPoint(0, 0), size), &preview, TPlotWindow{}, decor);
+    decor.look = look;
+    decor.stripRowsMost = size.height();
+    PaintPlot(painter, QRect(QPoint(0, 0), size), &preview, window, decor);
     return image;
 }

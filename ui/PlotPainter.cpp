@@ -13,6 +13,18 @@
 #include <array>
 #include <cmath>
 
+// Channels past the table's columns repeat the last fed channel code for code,
+// so they are drawn once, under its trace.
+std::size_t FedChannels(const waveform::Preview& p) {
+    const std::size_t columns = p.table ? p.table->columnCount() : 0;
+    return std::max<std::size_t>(1, std::min(columns, p.settings.channels));
+}
+
+bool Laned(const waveform::Preview& p, const TPlotLook& look) {
+    return look.lanes == TLaneMode::Lanes ||
+           (look.lanes == TLaneMode::Auto && FedChannels(p) >= kLanesFrom);
+}
+
 namespace {
 
 // Sixteen colours that stay apart on white, the first ones the most distinct.
@@ -26,13 +38,16 @@ const QColor kAxisText(70, 70, 70);
 const QColor kWarning(170, 40, 0);
 const QColor kNote(20, 60, 140);
 const QColor kPlayhead(0, 0, 0);
+const QColor kHidden(185, 185, 185);
+const QColor kLaneRule(200, 200, 200);
 
 QString Grouped(qulonglong n) {
     return QLocale(QLocale::English).toString(n);
 }
 
-QString VoltText(double v) {
-    return QString::number(v, 'g', 4) + QStringLiteral(" V");
+QString VoltText(double v, int decimals) {
+    if (std::abs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0; // no "-0"
+    return QString::number(v, 'f', decimals) + QStringLiteral(" V");
 }
 
 // 1, 2 or 5 times a power of ten, at least `least`.
@@ -44,26 +59,34 @@ double NiceStep(double least) {
     return 10 * p;
 }
 
-struct VoltAxis {
-    double bottom = 0, top = 10;
-    QRect traces;
-    double y(double v) const {
-        const double f = (v - bottom) / (top - bottom);
-        return traces.bottom() - f * (traces.height() - 1);
-    }
-};
+// The decimals that tell grid lines `step` apart.
+int DecimalsFor(double step) {
+    return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+}
 
-VoltAxis AxisFor(const waveform::Preview* p) {
-    VoltAxis a;
-    if (!p) return a;
+// The volts every channel's codes can stand for, all ranges together.
+std::pair<double, double> OverlaidSpan(const waveform::Preview* p) {
+    if (!p) return {0, 10};
     const int board = p->settings.boardRange;
-    a.bottom = waveform::RangeBottom(board);
-    a.top = waveform::RangeTop(board);
+    double bottom = waveform::RangeBottom(board), top = waveform::RangeTop(board);
     for (std::size_t ch = 0; ch < p->settings.channels; ++ch) {
-        a.bottom = std::min(a.bottom, waveform::RangeBottom(p->settings.channelRange(ch)));
-        a.top = std::max(a.top, waveform::RangeTop(p->settings.channelRange(ch)));
+        bottom = std::min(bottom, waveform::RangeBottom(p->settings.channelRange(ch)));
+        top = std::max(top, waveform::RangeTop(p->settings.channelRange(ch)));
     }
-    return a;
+    return {bottom, top};
+}
+
+TPlotLane MakeLane(QRect rect, std::optional<std::size_t> channel, std::pair<double, double> span,
+                   const TVoltZoom& zoom) {
+    TPlotLane lane;
+    lane.rect = rect;
+    lane.channel = channel;
+    lane.fullBottom = span.first;
+    lane.fullTop = span.second;
+    const double whole = span.second - span.first;
+    lane.bottom = span.first + zoom.lo * whole;
+    lane.top = span.first + zoom.hi * whole;
+    return lane;
 }
 
 std::size_t ScansOf(const waveform::Preview* p) {
@@ -86,7 +109,7 @@ std::pair<std::uint16_t, std::uint16_t> LevelRange(const waveform::Envelope::Lev
 }
 
 void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
-               const TPlotFrame& frame, const VoltAxis& axis) {
+               const TPlotFrame& frame, const TPlotLane& lane) {
     const waveform::ScanBuffer& buffer = *p.buffer;
     const std::size_t scans = p.envelope.scans();
     const int g = p.settings.channelRange(ch);
@@ -95,7 +118,7 @@ void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
     const double v0 = waveform::CodeToVolts(0, g);
     const double perCode = waveform::CodeToVolts(1, g) - v0;
     const auto yOf = [&](std::uint16_t code) {
-        return static_cast<int>(std::lround(axis.y(v0 + perCode * code)));
+        return static_cast<int>(std::lround(lane.y(v0 + perCode * code)));
     };
     painter.setPen(QPen(ChannelColor(ch), 1));
     const QRect& r = frame.traces;
@@ -146,29 +169,44 @@ void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
     painter.drawPolyline(steps);
 }
 
-void DrawVoltGrid(QPainter& painter, const VoltAxis& axis, const waveform::Preview* p,
-                  const QRect& area) {
+// Grid lines and their volts for one lane, labels in the margin left of it.
+// A lane too low for a label shows its channel's number there instead.
+void DrawVoltGrid(QPainter& painter, const TPlotLane& lane, const waveform::Preview* p,
+                  const QRect& area, bool laned) {
     const QFontMetrics fm = painter.fontMetrics();
-    const QRect& r = axis.traces;
-    const int rows = std::max(1, r.height() / (fm.height() * 5 / 2));
-    const double step = NiceStep((axis.top - axis.bottom) / rows);
-    for (double v = std::ceil(axis.bottom / step) * step; v <= axis.top + 1e-9; v += step) {
-        const int y = static_cast<int>(std::lround(axis.y(v)));
+    const QRect& r = lane.rect;
+    const int rows = r.height() / (fm.height() * 5 / 2);
+    const QRect margin(area.left(), r.top(), r.left() - area.left() - 3, r.height());
+    if (rows < 1 && laned) {
+        if (lane.channel && r.height() >= fm.height() - 2) {
+            painter.setPen(ChannelColor(*lane.channel).darker(130));
+            painter.drawText(margin, Qt::AlignRight | Qt::AlignVCenter,
+                             QStringLiteral("Ch %1").arg(*lane.channel + 1));
+        }
+        return;
+    }
+    const double step = NiceStep((lane.top - lane.bottom) / std::max(1, rows));
+    const int decimals = DecimalsFor(step);
+    for (double v = std::ceil(lane.bottom / step - 1e-9) * step; v <= lane.top + step * 1e-6;
+         v += step) {
+        const int y = static_cast<int>(std::lround(lane.y(v)));
         painter.setPen(kGrid);
         painter.drawLine(r.left(), y, r.right(), y);
-        painter.setPen(kAxisText);
         const QRect label(area.left(), y - fm.height() / 2, r.left() - area.left() - 3,
                           fm.height());
-        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, VoltText(v));
+        // In a lane a label stays inside it, clear of its neighbours'.
+        if (laned && (label.top() < r.top() - 1 || label.bottom() > r.bottom() + 1)) continue;
+        painter.setPen(laned && lane.channel ? ChannelColor(*lane.channel).darker(130) : kAxisText);
+        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, VoltText(v, decimals));
     }
-    if (!p) return;
+    if (!p || laned) return;
     // The board range's limits: what the outputs can reach at all.
     QPen dashed(kLimit, 1, Qt::DashLine);
     painter.setPen(dashed);
     for (double v : {waveform::RangeBottom(p->settings.boardRange),
                      waveform::RangeTop(p->settings.boardRange)}) {
-        const int y = static_cast<int>(std::lround(axis.y(v)));
-        painter.drawLine(r.left(), y, r.right(), y);
+        const int y = static_cast<int>(std::lround(lane.y(v)));
+        if (y >= r.top() && y <= r.bottom()) painter.drawLine(r.left(), y, r.right(), y);
     }
 }
 
@@ -199,87 +237,176 @@ void DrawTimeAxis(QPainter& painter, const TPlotFrame& frame, double rateHz, std
     }
 }
 
-// Channels past the table's columns repeat the last fed channel code for code,
-// so they are drawn once, under its trace.
-std::size_t FedChannels(const waveform::Preview& p) {
-    const std::size_t columns = p.table ? p.table->columnCount() : 0;
-    return std::max<std::size_t>(1, std::min(columns, p.settings.channels));
-}
+// Each entry's text and colour: full names, and the numbers alone for when
+// the full names take more than one line.
+struct LegendText {
+    QString full, brief;
+    std::optional<QColor> color;
+    std::optional<std::size_t> channel;
+};
 
-// Full names when they fit in one line, else the channel numbers alone.
-void DrawLegend(QPainter& painter, const waveform::Preview& p, const QRect& strip) {
-    const QFontMetrics fm = painter.fontMetrics();
+std::vector<LegendText> LegendTexts(const waveform::Preview& p) {
     const std::size_t columns = p.table ? p.table->columnCount() : 0;
     const std::size_t fed = FedChannels(p);
     const std::size_t n = p.settings.channels;
-    struct Entry {
-        QString full, brief;
-        std::optional<QColor> color;
-    };
-    std::vector<Entry> entries;
+    std::vector<LegendText> entries;
     for (std::size_t ch = 0; ch < fed && ch < columns; ++ch)
         entries.push_back({QStringLiteral("Ch %1 \u2190 col %2").arg(ch + 1).arg(ch + 1),
-                           QString::number(ch + 1), ChannelColor(ch)});
+                           QString::number(ch + 1), ChannelColor(ch), ch});
     const QString rest = n == columns + 1 || (columns == 0 && n == 1)
                              ? QStringLiteral("Ch %1").arg(n)
                              : QStringLiteral("Ch %1\u2013%2").arg(columns + 1).arg(n);
     if (columns == 0)
         entries.push_back({rest + QStringLiteral(": no column, 0 V"), rest + QStringLiteral(" 0 V"),
-                           ChannelColor(0)});
+                           ChannelColor(0), 0});
     else if (n > columns)
         entries.push_back({rest + QStringLiteral(" = Ch %1").arg(columns),
                            QStringLiteral("%1\u2013%2=%3").arg(columns + 1).arg(n).arg(columns),
-                           std::nullopt});
-    const int swatch = 12;
-    for (bool full : {true, false}) {
-        const auto text = [&](const Entry& e) { return full ? e.full : e.brief; };
-        const auto room = [&](const Entry& e) {
-            return (e.color ? swatch + 3 : 0) + fm.horizontalAdvance(text(e)) + 10;
-        };
-        int width = full ? 0 : fm.horizontalAdvance(QStringLiteral("Ch ")) + 4;
-        for (const Entry& e : entries)
-            width += room(e);
-        if (full && width > strip.width()) continue;
-        int x = strip.right() - width;
-        const int baseline = strip.top() + fm.ascent();
-        if (!full) {
-            painter.setPen(kAxisText);
-            painter.drawText(QPoint(x, baseline), QStringLiteral("Ch"));
-            x += fm.horizontalAdvance(QStringLiteral("Ch ")) + 4;
+                           std::nullopt, std::nullopt});
+    return entries;
+}
+
+constexpr int kSwatch = 12;
+
+// Full names when they fit in one line, else the numbers, over as many lines as they take.
+std::vector<TLegendEntry> LayLegend(const waveform::Preview& p, const QFontMetrics& fm,
+                                    const QRect& room) {
+    const std::vector<LegendText> texts = LegendTexts(p);
+    const auto widthOf = [&](const TLegendEntry& e) {
+        return (e.color ? kSwatch + 3 : 0) + fm.horizontalAdvance(e.text) + 10;
+    };
+    std::vector<TLegendEntry> full;
+    int total = 0;
+    for (const LegendText& t : texts) {
+        full.push_back({{}, t.channel, t.full, t.color});
+        total += widthOf(full.back());
+    }
+    std::vector<TLegendEntry> entries;
+    if (total <= room.width()) {
+        entries = std::move(full);
+    } else {
+        entries.push_back({{}, std::nullopt, QStringLiteral("Ch"), std::nullopt});
+        for (const LegendText& t : texts)
+            entries.push_back({{}, t.channel, t.brief, t.color});
+    }
+    int x = room.left(), y = room.top();
+    for (TLegendEntry& e : entries) {
+        const int w = widthOf(e);
+        if (x > room.left() && x + w > room.right() + 1) {
+            x = room.left();
+            y += fm.height();
         }
-        for (const Entry& e : entries) {
-            const int next = x + room(e);
-            if (e.color) {
-                const int mid = strip.top() + fm.height() / 2;
+        e.rect = QRect(x, y, std::min(w, room.width()), fm.height());
+        x += w;
+    }
+    return entries;
+}
+
+void DrawLegend(QPainter& painter, const std::vector<TLegendEntry>& legend, const TPlotLook& look) {
+    const QFontMetrics fm = painter.fontMetrics();
+    for (const TLegendEntry& e : legend) {
+        const bool shown = !e.channel || look.shown(*e.channel);
+        int x = e.rect.left();
+        if (e.color) {
+            const int mid = e.rect.top() + fm.height() / 2;
+            if (shown) {
                 painter.setPen(QPen(*e.color, 2));
-                painter.drawLine(x, mid, x + swatch, mid);
-                x += swatch + 3;
+                painter.drawLine(x, mid, x + kSwatch, mid);
+            } else {
+                painter.setPen(QPen(kHidden, 1));
+                painter.drawRect(x, mid - 2, kSwatch, 4);
             }
-            painter.setPen(e.color ? e.color->darker(130) : kAxisText);
-            painter.drawText(QPoint(x, baseline), text(e));
-            x = next;
+            x += kSwatch + 3;
         }
-        return;
+        painter.setPen(!shown ? kHidden : e.color ? e.color->darker(130) : kAxisText);
+        painter.drawText(QPoint(x, e.rect.top() + fm.ascent()), e.text);
     }
 }
 
-// Lines on a light backing at the top left of the traces, as many as fit.
-void DrawOverlay(QPainter& painter, const QRect& traces,
-                 const std::vector<std::pair<QString, QColor>>& lines) {
+// Words that fit in `width`, a line each; a word wider than that is cut anywhere.
+QStringList Wrap(const QString& text, const QFontMetrics& fm, int width) {
+    QStringList lines;
+    QString line;
+    const auto flush = [&] {
+        lines << line;
+        line.clear();
+    };
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (fm.horizontalAdvance(candidate) <= width) {
+            line = candidate;
+            continue;
+        }
+        if (!line.isEmpty()) flush();
+        QString rest = word;
+        while (fm.horizontalAdvance(rest) > width && rest.size() > 1) {
+            qsizetype fit = 1;
+            while (fit < rest.size() && fm.horizontalAdvance(rest.left(fit + 1)) <= width)
+                ++fit;
+            lines << rest.left(fit);
+            rest = rest.mid(fit);
+        }
+        line = rest;
+    }
+    if (!line.isEmpty() || lines.isEmpty()) flush();
+    return lines;
+}
+
+QString StripMarker(int first, int rows, int total) {
+    return QStringLiteral("\u25b2\u25bc %1\u2013%2 of %3")
+        .arg(first + 1)
+        .arg(first + rows)
+        .arg(total);
+}
+
+// The note, the warnings and "converting", wrapped to the strip's width, and
+// which of them are in sight.
+void LayStrip(TPlotFrame& f, const QFontMetrics& fm, const waveform::Preview* p,
+              const TPlotDecor& decor, int top, int width, int areaHeight) {
+    std::vector<std::pair<QString, QColor>> texts;
+    if (!decor.note.isEmpty()) texts.emplace_back(decor.note, kNote);
+    if (p)
+        for (const std::string& w : p->warnings)
+            texts.emplace_back(QString::fromUtf8(w.data(), static_cast<qsizetype>(w.size())),
+                               kWarning);
+    if (decor.converting) texts.emplace_back(QStringLiteral("converting\u2026"), kNote);
+    if (texts.empty()) return;
+    const int most =
+        std::clamp(areaHeight / (4 * fm.height()), 1, std::max(1, decor.stripRowsMost));
+    const auto wrapAll = [&](int w) {
+        f.stripLines.clear();
+        for (const auto& [text, color] : texts)
+            for (const QString& line : Wrap(text, fm, std::max(20, w)))
+                f.stripLines.emplace_back(line, color);
+    };
+    wrapAll(width - 6);
+    const int total = static_cast<int>(f.stripLines.size());
+    if (total > most) {
+        wrapAll(width - 12 - fm.horizontalAdvance(StripMarker(total, total, total * 10)));
+    }
+    const int lines = static_cast<int>(f.stripLines.size());
+    f.stripRows = std::min(lines, most);
+    f.stripFirst = std::clamp(decor.look.warningsFrom, 0, lines - f.stripRows);
+    f.strip = QRect(f.traces.left(), top, width, f.stripRows * fm.height());
+}
+
+void DrawStrip(QPainter& painter, const TPlotFrame& f) {
+    if (f.stripRows == 0) return;
     const QFontMetrics fm = painter.fontMetrics();
-    const int fit = std::max(1, (traces.height() - 2) / fm.height());
-    int y = traces.top() + 1;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        QString text = lines[i].first;
-        if (static_cast<int>(i) == fit - 1 && lines.size() > static_cast<std::size_t>(fit))
-            text += QStringLiteral("  (+%1 more)").arg(lines.size() - i - 1);
-        text = fm.elidedText(text, Qt::ElideRight, traces.width() - 8);
-        const QRect box(traces.left() + 2, y, fm.horizontalAdvance(text) + 6, fm.height());
-        painter.fillRect(box, QColor(255, 255, 255, 215));
-        painter.setPen(lines[i].second);
-        painter.drawText(box.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-        y += fm.height();
-        if (static_cast<int>(i) + 1 >= fit) break;
+    painter.fillRect(f.strip, QColor(255, 250, 235));
+    const int total = static_cast<int>(f.stripLines.size());
+    for (int i = 0; i < f.stripRows; ++i) {
+        const auto& [text, color] = f.stripLines[static_cast<std::size_t>(f.stripFirst + i)];
+        painter.setPen(color);
+        painter.drawText(QPoint(f.strip.left() + 3, f.strip.top() + i * fm.height() + fm.ascent()),
+                         text);
+    }
+    if (total > f.stripRows) {
+        const QString marker = StripMarker(f.stripFirst, f.stripRows, total);
+        painter.setPen(kAxisText);
+        painter.drawText(
+            QPoint(f.strip.right() - 3 - fm.horizontalAdvance(marker), f.strip.top() + fm.ascent()),
+            marker);
     }
 }
 
@@ -343,16 +470,74 @@ QColor ChannelColor(std::size_t ch) {
     return QColor::fromRgb(kColors[ch % kColors.size()]);
 }
 
+double TPlotLane::y(double volts) const {
+    const double f = (volts - bottom) / (top - bottom);
+    return rect.bottom() - f * (rect.height() - 1);
+}
+
+double TPlotLane::voltsAt(double y) const {
+    return bottom + (rect.bottom() - y) / std::max(1, rect.height() - 1) * (top - bottom);
+}
+
+const TPlotLane* TPlotFrame::laneAt(int y) const {
+    for (const TPlotLane& lane : lanes)
+        if (y >= lane.rect.top() && y <= lane.rect.bottom()) return &lane;
+    return nullptr;
+}
+
+std::optional<std::size_t> TPlotFrame::legendAt(QPoint p) const {
+    for (const TLegendEntry& e : legend)
+        if (e.channel && e.rect.contains(p)) return e.channel;
+    return std::nullopt;
+}
+
 TPlotFrame PlotFrame(const QRect& area, const QFontMetrics& fm, const waveform::Preview* preview,
-                     const TPlotWindow& window) {
+                     const TPlotWindow& window, const TPlotDecor& decor) {
     TPlotFrame f;
-    const int leftMargin = fm.horizontalAdvance(QStringLiteral("-10 V")) + 6;
-    f.traces = QRect(area.left() + leftMargin, area.top() + fm.height() + 3,
-                     area.width() - leftMargin - 4, area.height() - 2 * fm.height() - 5);
+    // Room for the widest volt label a zoom gives.
+    const int leftMargin = fm.horizontalAdvance(QStringLiteral("-10.000 V")) + 6;
+    const int left = area.left() + leftMargin;
+    const int width = area.width() - leftMargin - 4;
+    f.traces = QRect(left, 0, width, 0);
+    int top = area.top() + 1;
+    if (preview && preview->table) {
+        f.legend = LayLegend(*preview, fm, QRect(left, top, width, fm.height()));
+        top = f.legend.empty() ? top + fm.height() : f.legend.back().rect.bottom() + 1;
+    } else {
+        top += fm.height();
+    }
+    top += 2;
+    LayStrip(f, fm, preview, decor, top, width, area.height());
+    if (f.stripRows > 0) top = f.strip.bottom() + 3;
+    f.traces = QRect(QPoint(left, top), QPoint(left + width - 1, area.bottom() - fm.height() - 2));
     f.traces.setHeight(std::max(f.traces.height(), 4));
+
     const std::size_t scans = ScansOf(preview);
     f.count = window.count > 0 ? window.count : std::max<double>(1, scans);
     f.first = window.count > 0 ? window.first : 0;
+
+    f.laned = preview && preview->table && Laned(*preview, decor.look);
+    if (!f.laned) {
+        f.lanes.push_back(
+            MakeLane(f.traces, std::nullopt, OverlaidSpan(preview), decor.look.overlaidZoom));
+        return f;
+    }
+    std::vector<std::size_t> drawn;
+    for (std::size_t ch = 0; ch < FedChannels(*preview); ++ch)
+        if (decor.look.shown(ch)) drawn.push_back(ch);
+    const int n = static_cast<int>(drawn.size());
+    const int h = f.traces.height();
+    for (int k = 0; k < n; ++k) {
+        // A rule of one pixel between lanes.
+        const int laneTop = f.traces.top() + k * h / n + (k > 0 ? 1 : 0);
+        const int laneBottom = std::max(laneTop, f.traces.top() + (k + 1) * h / n - 1);
+        const std::size_t ch = drawn[static_cast<std::size_t>(k)];
+        const int g = preview->settings.channelRange(ch);
+        f.lanes.push_back(
+            MakeLane(QRect(QPoint(left, laneTop), QPoint(f.traces.right(), laneBottom)), ch,
+                     {waveform::RangeBottom(g), waveform::RangeTop(g)},
+                     decor.look.laneZoom[ch % decor.look.laneZoom.size()]));
+    }
     return f;
 }
 
@@ -386,37 +571,37 @@ void PaintPlotBase(QPainter& painter, const QRect& area, const waveform::Preview
         painter.restore();
         return;
     }
-    const TPlotFrame frame = PlotFrame(area, fm, preview, window);
+    const TPlotFrame frame = PlotFrame(area, fm, preview, window, decor);
     const QRect& traces = frame.traces;
-    const QRect legend(traces.left(), area.top() + 1, traces.width(), fm.height());
-    VoltAxis axis = AxisFor(preview);
-    axis.traces = traces;
     const std::size_t scans = ScansOf(preview);
 
-    DrawVoltGrid(painter, axis, preview, area);
+    for (const TPlotLane& lane : frame.lanes)
+        DrawVoltGrid(painter, lane, preview, area, frame.laned);
     DrawTimeAxis(painter, frame, decor.rateHz, scans, traces.bottom() + 2 + fm.ascent());
+    painter.setPen(kLaneRule);
+    for (std::size_t k = 1; k < frame.lanes.size(); ++k)
+        painter.drawLine(traces.left(), frame.lanes[k].rect.top() - 1, traces.right(),
+                         frame.lanes[k].rect.top() - 1);
     painter.setPen(QColor(160, 160, 160));
     painter.drawRect(traces.adjusted(-1, -1, 0, 0));
-    DrawLegend(painter, *preview, legend);
+    DrawLegend(painter, frame.legend, decor.look);
+    DrawStrip(painter, frame);
 
     if (preview->buffer) {
         painter.save();
-        painter.setClipRect(traces);
         if (decor.stale) painter.setOpacity(0.35);
-        // The first channel on top.
-        for (std::size_t ch = FedChannels(*preview); ch-- > 0;)
-            DrawTrace(painter, *preview, ch, frame, axis);
+        for (const TPlotLane& lane : frame.lanes) {
+            painter.setClipRect(lane.rect);
+            if (lane.channel) {
+                DrawTrace(painter, *preview, *lane.channel, frame, lane);
+                continue;
+            }
+            // The first channel on top.
+            for (std::size_t ch = FedChannels(*preview); ch-- > 0;)
+                if (decor.look.shown(ch)) DrawTrace(painter, *preview, ch, frame, lane);
+        }
         painter.restore();
     }
-
-    std::vector<std::pair<QString, QColor>> overlay;
-    if (!decor.note.isEmpty()) overlay.emplace_back(decor.note, kNote);
-    for (const std::string& w : preview->warnings)
-        overlay.emplace_back(QString::fromUtf8(w.data(), static_cast<qsizetype>(w.size())),
-                             kWarning);
-    if (decor.converting) overlay.emplace_back(QStringLiteral("converting\u2026"), kNote);
-    DrawOverlay(painter, traces, overlay);
-
     painter.restore();
 }
 
@@ -425,7 +610,7 @@ void PaintPlotMarks(QPainter& painter, const QRect& area, const waveform::Previe
     const std::size_t scans = ScansOf(preview);
     if (!preview || !preview->table) return;
     painter.save();
-    const TPlotFrame frame = PlotFrame(area, painter.fontMetrics(), preview, window);
+    const TPlotFrame frame = PlotFrame(area, painter.fontMetrics(), preview, window, decor);
     if (decor.playhead) DrawPlayhead(painter, frame, *decor.playhead);
     if (decor.hoverX && scans > 0 && !decor.stale) {
         const double s = frame.scanAt(*decor.hoverX);

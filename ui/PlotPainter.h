@@ -6,13 +6,17 @@
 #include "waveform/Preview.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QFontMetrics;
 class QPainter;
@@ -29,6 +33,30 @@ struct TPlayhead {
     std::uint64_t pass = 0;
 };
 
+// How the channels share the traces' height: each in a lane of its own, or
+// all over one volt axis; Auto gives lanes from kLanesFrom channels on.
+enum class TLaneMode { Auto, Lanes, Overlaid };
+constexpr std::size_t kLanesFrom = 4;
+
+// The part of a volt axis in sight, as shares of its whole span: {0, 1} is all of it.
+struct TVoltZoom {
+    double lo = 0;
+    double hi = 1;
+    bool whole() const { return lo <= 0 && hi >= 1; }
+    bool operator==(const TVoltZoom&) const = default;
+};
+
+// What the user chose to see.
+struct TPlotLook {
+    TLaneMode lanes = TLaneMode::Auto;
+    std::uint32_t hidden = 0; // bit ch: channel ch draws nothing
+    std::array<TVoltZoom, 16> laneZoom{};
+    TVoltZoom overlaidZoom;
+    int warningsFrom = 0; // the first line of the warnings strip in sight
+    bool shown(std::size_t ch) const { return ch >= 32 || !(hidden >> ch & 1u); }
+    bool operator==(const TPlotLook&) const = default;
+};
+
 struct TPlotDecor {
     double rateHz = 1000;
     QString note;       // a line above the warnings (which table plays, which is loaded)
@@ -37,6 +65,25 @@ struct TPlotDecor {
     std::optional<TPlayhead> playhead;
     std::optional<int> hoverX; // pointer's x: a cursor line, and the readout
     bool readoutInPlot = true; // else the readout goes elsewhere (the window's tooltip)
+    TPlotLook look;
+    int stripRowsMost = 6; // lines of the warnings strip at most; fewer in a low plot
+};
+
+// One volt axis: a lane, or the one all channels share when overlaid.
+struct TPlotLane {
+    QRect rect;
+    std::optional<std::size_t> channel;  // none: every drawn channel
+    double fullBottom = 0, fullTop = 10; // the span it shows unzoomed
+    double bottom = 0, top = 10;         // the volts at its lowest and highest row
+    double y(double volts) const;
+    double voltsAt(double y) const;
+};
+
+struct TLegendEntry {
+    QRect rect;
+    std::optional<std::size_t> channel; // none: not a trace of its own
+    QString text;
+    std::optional<QColor> color;
 };
 
 // Where the traces go inside the plot's rectangle, and the scan at an x.
@@ -44,15 +91,31 @@ struct TPlotFrame {
     QRect traces;
     double first = 0;
     double count = 1; // scans across traces.width()
+    bool laned = false;
+    std::vector<TPlotLane> lanes; // top to bottom
+    std::vector<TLegendEntry> legend;
+    // The warnings strip above the traces: every line, wrapped, and those in sight.
+    QRect strip;
+    std::vector<std::pair<QString, QColor>> stripLines;
+    int stripFirst = 0;
+    int stripRows = 0;
 
     double scanAt(int x) const;
     double xOf(double scan) const;
+    // The lane at height y (beside or over the traces), or null.
+    const TPlotLane* laneAt(int y) const;
+    // The channel whose legend entry is at p.
+    std::optional<std::size_t> legendAt(QPoint p) const;
 };
 
 QColor ChannelColor(std::size_t ch);
 // The frame PaintPlot draws in `area` with the painter's font metrics fm.
 TPlotFrame PlotFrame(const QRect& area, const QFontMetrics& fm, const waveform::Preview* preview,
-                     const TPlotWindow& window);
+                     const TPlotWindow& window, const TPlotDecor& decor = {});
+// Whether the channels are drawn in lanes.
+bool Laned(const waveform::Preview& preview, const TPlotLook& look);
+// The channels drawn as traces of their own (past the table's columns a channel repeats the last).
+std::size_t FedChannels(const waveform::Preview& preview);
 // The hover readout's lines: row, time, and each channel's volts and code.
 QStringList ReadoutLines(const waveform::Preview& preview, std::size_t row, double rateHz);
 

@@ -2,6 +2,8 @@
 
 #include "ui/PreviewWorker.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -15,6 +17,8 @@ constexpr int kStreamingPollMs = 34; // under 30 times a second
 constexpr int kIdlePollMs = 200;
 // The closest zoom: a scan 32 pixels wide.
 constexpr double kPixelsPerScanMax = 32;
+// The closest volt zoom: 16 codes across a lane.
+constexpr double kLeastVoltShare = 16.0 / 65536;
 } // namespace
 
 TPlotView::TPlotView(QWidget* parent) : QWidget(parent) {
@@ -94,12 +98,63 @@ std::size_t TPlotView::scans() const {
     return shown_ && shown_->buffer ? shown_->envelope.scans() : 0;
 }
 
+TPlotDecor TPlotView::paintDecor() const {
+    TPlotDecor decor = decor_;
+    decor.readoutInPlot = false;
+    decor.playhead = playhead_;
+    decor.converting = !current();
+    decor.stale = !current();
+    return decor;
+}
+
 TPlotFrame TPlotView::frame() const {
-    return PlotFrame(rect(), fontMetrics(), shown_.get(), window_);
+    return PlotFrame(rect(), fontMetrics(), shown_.get(), window_, paintDecor());
 }
 
 void TPlotView::fit() {
     window_ = {};
+    decor_.look.overlaidZoom = {};
+    decor_.look.laneZoom = {};
+    update();
+}
+
+void TPlotView::setLook(const TPlotLook& look) {
+    decor_.look = look;
+    update();
+}
+
+void TPlotView::toggleChannel(std::size_t ch) {
+    if (ch >= 32) return;
+    decor_.look.hidden ^= 1u << ch;
+    update();
+}
+
+QStringList TPlotView::stripText() const {
+    QStringList lines;
+    if (!decor_.note.isEmpty()) lines << decor_.note;
+    if (shown_)
+        for (const std::string& w : shown_->warnings)
+            lines << QString::fromUtf8(w.data(), static_cast<qsizetype>(w.size()));
+    return lines;
+}
+
+TVoltZoom& TPlotView::zoomOf(std::optional<std::size_t> laneChannel) {
+    return laneChannel ? decor_.look.laneZoom[*laneChannel % decor_.look.laneZoom.size()]
+                       : decor_.look.overlaidZoom;
+}
+
+void TPlotView::zoomVolts(std::optional<std::size_t> laneChannel, double y, double factor) {
+    const TPlotFrame f = frame();
+    const auto lane = std::find_if(f.lanes.begin(), f.lanes.end(),
+                                   [&](const TPlotLane& l) { return l.channel == laneChannel; });
+    if (lane == f.lanes.end()) return;
+    TVoltZoom& z = zoomOf(laneChannel);
+    const double whole = lane->fullTop - lane->fullBottom;
+    const double anchor = (lane->voltsAt(y) - lane->fullBottom) / whole;
+    const double keep = (anchor - z.lo) / (z.hi - z.lo);
+    const double span = std::clamp((z.hi - z.lo) * factor, kLeastVoltShare, 1.0);
+    const double lo = std::clamp(anchor - keep * span, 0.0, 1.0 - span);
+    z = {lo, lo + span};
     update();
 }
 
@@ -121,13 +176,9 @@ QStringList TPlotView::readoutAt(int x) const {
 }
 
 void TPlotView::paintEvent(QPaintEvent*) {
-    TPlotDecor decor = decor_;
-    decor.readoutInPlot = false;
-    decor.playhead = playhead_;
-    decor.converting = !current();
-    decor.stale = !current();
+    const TPlotDecor decor = paintDecor();
     const BaseKey key{size(),       shownNumber_, window_.first, window_.count,
-                      decor.rateHz, decor.note,   current()};
+                      decor.rateHz, decor.note,   current(),     decor.look};
     const qreal ratio = devicePixelRatioF();
     if (base_.isNull() || !(key == baseKey_)) {
         base_ = QPixmap(size() * ratio);
@@ -150,55 +201,116 @@ void TPlotView::redraw() {
 void TPlotView::wheelEvent(QWheelEvent* event) {
     const TPlotFrame f = frame();
     const double notches = event->angleDelta().y() / 120.0;
-    if (notches == 0 || scans() == 0) return;
-    const double x = event->position().x();
-    const double anchor = f.first + (x - f.traces.left()) * f.count / f.traces.width();
+    if (notches == 0) return;
+    event->accept();
+    const QPointF at = event->position();
+    if (f.stripRows > 0 && f.strip.contains(at.toPoint())) {
+        decor_.look.warningsFrom =
+            std::clamp(f.stripFirst - static_cast<int>(std::lround(notches)), 0,
+                       static_cast<int>(f.stripLines.size()) - f.stripRows);
+        update();
+        return;
+    }
+    if (scans() == 0) return;
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (const TPlotLane* lane = f.laneAt(static_cast<int>(at.y())))
+            zoomVolts(lane->channel, at.y(), std::pow(0.8, notches));
+        return;
+    }
+    const double anchor = f.first + (at.x() - f.traces.left()) * f.count / f.traces.width();
     const double count = f.count * std::pow(0.8, notches);
     // The scan under the pointer stays under it.
     const double share = (anchor - f.first) / f.count;
     setWindow(anchor - share * count, count);
-    event->accept();
 }
 
 void TPlotView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    dragX_ = static_cast<int>(event->position().x());
+    const QPoint at = event->position().toPoint();
     const TPlotFrame f = frame();
+    if (const std::optional<std::size_t> ch = f.legendAt(at)) {
+        toggleChannel(*ch);
+        return;
+    }
+    const TPlotLane* lane = f.laneAt(at.y());
+    if (at.x() < f.traces.left() && !lane) return;
+    drag_ = at.x() < f.traces.left() ? Drag::VoltAxis : Drag::Pan;
+    dragAt_ = at;
     dragStart_ = {f.first, f.count};
-    setCursor(Qt::ClosedHandCursor);
+    dragLane_ = lane ? lane->channel : std::nullopt;
+    dragZoom_ = lane ? zoomOf(lane->channel) : TVoltZoom{};
+    setCursor(drag_ == Drag::Pan ? Qt::ClosedHandCursor : Qt::SizeVerCursor);
 }
 
 void TPlotView::mouseMoveEvent(QMouseEvent* event) {
-    const int x = static_cast<int>(event->position().x());
-    if (dragX_) {
+    const QPoint at = event->position().toPoint();
+    if (drag_ == Drag::VoltAxis) {
+        // Up zooms in, down zooms out, around the volts first pressed.
+        zoomOf(dragLane_) = dragZoom_;
+        zoomVolts(dragLane_, dragAt_.y(), std::pow(1.01, at.y() - dragAt_.y()));
+        return;
+    }
+    if (drag_ == Drag::Pan) {
         const TPlotFrame f = frame();
         const double perPixel = dragStart_.count / std::max(1, f.traces.width());
-        setWindow(dragStart_.first - (x - *dragX_) * perPixel, dragStart_.count);
+        setWindow(dragStart_.first - (at.x() - dragAt_.x()) * perPixel, dragStart_.count);
+        if (!dragZoom_.whole()) {
+            const TPlotLane* lane = f.laneAt(dragAt_.y());
+            const double span = dragZoom_.hi - dragZoom_.lo;
+            const double rows = lane ? std::max(1, lane->rect.height() - 1) : 1;
+            const double lo =
+                std::clamp(dragZoom_.lo + (at.y() - dragAt_.y()) * span / rows, 0.0, 1.0 - span);
+            zoomOf(dragLane_) = {lo, lo + span};
+        }
     }
-    decor_.hoverX = frame().traces.contains(x, static_cast<int>(event->position().y()))
-                        ? std::optional<int>(x)
-                        : std::nullopt;
-    // The band is too low for a line per channel: the readout is a tooltip.
-    const QStringList lines = decor_.hoverX && !dragX_ ? readoutAt(x) : QStringList();
-    if (lines.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(event->globalPosition().toPoint() + QPoint(14, 10),
-                           lines.join(QLatin1Char('\n')), this);
+    const TPlotFrame f = frame();
+    decor_.hoverX = f.traces.contains(at) ? std::optional<int>(at.x()) : std::nullopt;
+    if (drag_ == Drag::None)
+        setCursor(f.legendAt(at)                                 ? Qt::PointingHandCursor
+                  : at.x() < f.traces.left() && f.laneAt(at.y()) ? Qt::SizeVerCursor
+                                                                 : Qt::CrossCursor);
+    hoverTip(at, event->globalPosition().toPoint());
     update();
 }
 
+void TPlotView::hoverTip(QPoint at, QPoint global) {
+    const TPlotFrame f = frame();
+    QStringList lines;
+    if (f.stripRows > 0 && f.strip.contains(at))
+        lines = stripText(); // each whole, however narrow the strip
+    else if (decor_.hoverX && drag_ == Drag::None)
+        // The band is too low for a line per channel: the readout is a tooltip.
+        lines = readoutAt(at.x());
+    if (lines.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(global + QPoint(14, 10), lines.join(QLatin1Char('\n')), this);
+}
+
 void TPlotView::mouseReleaseEvent(QMouseEvent*) {
-    dragX_.reset();
+    drag_ = Drag::None;
     setCursor(Qt::CrossCursor);
 }
 
-void TPlotView::mouseDoubleClickEvent(QMouseEvent*) {
-    fit();
+void TPlotView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // On the legend it is a second click, not "show everything".
+    if (const std::optional<std::size_t> ch = frame().legendAt(event->position().toPoint()))
+        toggleChannel(*ch);
+    else
+        fit();
 }
 
 void TPlotView::leaveEvent(QEvent*) {
     decor_.hoverX.reset();
     QToolTip::hideText();
     update();
+}
+
+void TPlotView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    if (aloneHandler_)
+        menu.addAction(alone_ ? QStringLiteral("Plot &back in the main window")
+                              : QStringLiteral("Plot in its own &window"),
+                       aloneHandler_);
+    if (!menu.isEmpty()) menu.exec(event->globalPos());
 }

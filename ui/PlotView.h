@@ -2,8 +2,10 @@
 // The plot of what Play sends: every channel in volts over time, the
 // warnings before Play, and a playhead while a Play streams. It converts on a
 // worker thread and shows a result only for the settings it was asked last;
-// the wheel zooms the time axis around the pointer, dragging pans, a
-// double-click shows the whole table, and hovering reads out one row.
+// the wheel zooms the time axis around the pointer, Ctrl+wheel or a drag on
+// the volt axis zooms the volts, dragging pans, a double-click shows
+// everything, a click on the legend hides or shows a channel, and hovering
+// reads out one row (or, over the warnings strip, every warning whole).
 #include "ui/PlotPainter.h"
 #include "waveform/Preview.h"
 
@@ -47,10 +49,21 @@ public:
     const std::optional<TPlayhead>& playhead() const { return playhead_; }
     // The readout lines for the row under x, as hovering shows them.
     QStringList readoutAt(int x) const;
-    // Shows the whole table.
+    // Shows the whole table, every volt.
     void fit();
+    // What the user chose to see: lanes, hidden channels, volt zooms.
+    const TPlotLook& look() const { return decor_.look; }
+    void setLook(const TPlotLook& look);
+    void toggleChannel(std::size_t ch);
+    // Where everything is drawn now.
+    TPlotFrame frame() const;
+    // The note and warnings, each whole, a line each.
+    QStringList stripText() const;
     // Draws the traces anew rather than from the kept picture, and paints now.
     void redraw();
+    // What the menu's "Plot in its own window" asks for, and which way it reads.
+    void setAloneHandler(std::function<void()> toggle) { aloneHandler_ = std::move(toggle); }
+    void setAlone(bool alone) { alone_ = alone; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,11 +73,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void hoverTip(QPoint at, QPoint global);
+    TVoltZoom& zoomOf(std::optional<std::size_t> laneChannel);
+    // Zooms a lane's volts by `factor` around height y, keeping the volts there in place.
+    void zoomVolts(std::optional<std::size_t> laneChannel, double y, double factor);
 
 private:
     void received(std::shared_ptr<const waveform::Preview> preview, std::uint64_t number);
     void pollPlayhead();
-    TPlotFrame frame() const;
+    TPlotDecor paintDecor() const;
     std::size_t scans() const;
     void setWindow(double first, double count);
 
@@ -89,9 +107,16 @@ private:
         double first = 0, count = 0, rateHz = 0;
         QString note;
         bool current = false;
+        TPlotLook look;
         bool operator==(const BaseKey&) const = default;
     } baseKey_;
     std::vector<std::pair<std::weak_ptr<const waveform::Table>, QString>> names_;
-    std::optional<int> dragX_;
+    // A drag in the traces pans (the volts too, when zoomed); one on the volt axis zooms.
+    enum class Drag { None, Pan, VoltAxis } drag_ = Drag::None;
+    QPoint dragAt_;
     TPlotWindow dragStart_;
+    std::optional<std::size_t> dragLane_; // the lane's channel; none: the overlaid axis
+    TVoltZoom dragZoom_;
+    std::function<void()> aloneHandler_;
+    bool alone_ = false;
 };

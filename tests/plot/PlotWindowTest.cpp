@@ -37,8 +37,9 @@ TEST_F(WindowTest, PlotFillsTheBandBetweenFileLabelAndDebugDisplay) {
     EXPECT_EQ(band.right(), form_->PlayButton->geometry().right());
     EXPECT_EQ(plot->focusPolicy(), Qt::NoFocus); // the tab order stays the form's
 
+    // It takes three quarters of the height the window gains.
     form_->resize(938, 540);
-    EXPECT_EQ(plot->geometry(), QRect(8, 98, 734, 60));
+    EXPECT_EQ(plot->geometry(), QRect(8, 98, 734, 135));
     EXPECT_LT(plot->geometry().bottom(), form_->GroupBox2->geometry().top());
 }
 

@@ -33,7 +33,9 @@ struct Place {
 };
 
 // Places inside each control's parent. The hidden per-channel panel takes no
-// room, so the file label sits right under the top panel.
+// room, so the file label sits right under the top panel. Of the height the
+// window gains, the plot above the debug views takes three quarters: what
+// lies below it moves down by as much.
 const Place kPlaces[] = {
     {"FileGroup", {0, 0, 185, 440}, {0, 0, 185, 540}},
     {"FileSplitter", {185, 0, 3, 440}, {185, 0, 3, 540}},
@@ -50,22 +52,22 @@ const Place kPlaces[] = {
     {"lblHz", {336, 40, 198, 25}, {336, 40, 398, 25}},
     {"FileLabel", {0, 73, 550, 24}, {0, 73, 750, 24}},
     {"PlayReportLabel", {118, 419, 248, 17}, {318, 519, 248, 17}},
-    {"Label1", {381, 176, 93, 13}, {581, 176, 93, 13}},
+    {"Label1", {381, 176, 93, 13}, {581, 251, 93, 13}},
     {"LoadButton", {8, 411, 75, 25}, {8, 511, 75, 25}},
     {"PlayButton", {373, 411, 169, 25}, {573, 511, 169, 25}},
     {"cbForever", {373, 389, 169, 17}, {573, 489, 169, 17}},
-    {"cbNumDACs", {381, 192, 145, 21}, {581, 192, 145, 21}},
-    {"GroupBox2", {8, 160, 358, 244}, {8, 160, 558, 344}},
+    {"cbNumDACs", {381, 192, 145, 21}, {581, 267, 145, 21}},
+    {"GroupBox2", {8, 160, 358, 244}, {8, 235, 558, 269}},
     {"Panel1", {2, 15, 354, 18}, {2, 15, 554, 18}},
     {"cbDisplayBuffer", {0, 0, 217, 17}, {0, 0, 217, 17}},
     {"cbDisplayFile", {104, 16, 112, 17}, {104, 16, 112, 17}},
-    {"CountDataMemo", {2, 33, 279, 209}, {2, 33, 279, 309}},
-    {"Splitter1", {281, 33, 5, 209}, {281, 33, 5, 309}},
-    {"FileDataMemo", {286, 33, 70, 209}, {286, 33, 270, 309}},
-    {"cbPadRaw", {96, 416, 97, 17}, {96, 416, 97, 17}},
-    {"BufDepthButton", {376, 216, 161, 25}, {576, 216, 161, 25}},
-    {"BufDepth256Button", {376, 248, 161, 25}, {576, 248, 161, 25}},
-    {"BufDepth1Button", {376, 288, 161, 25}, {576, 288, 161, 25}},
+    {"CountDataMemo", {2, 33, 279, 209}, {2, 33, 279, 234}},
+    {"Splitter1", {281, 33, 5, 209}, {281, 33, 5, 234}},
+    {"FileDataMemo", {286, 33, 70, 209}, {286, 33, 270, 234}},
+    {"cbPadRaw", {96, 416, 97, 17}, {96, 516, 97, 17}},
+    {"BufDepthButton", {376, 216, 161, 25}, {576, 291, 161, 25}},
+    {"BufDepth256Button", {376, 248, 161, 25}, {576, 323, 161, 25}},
+    {"BufDepth1Button", {376, 288, 161, 25}, {576, 363, 161, 25}},
 };
 
 } // namespace
