@@ -170,34 +170,47 @@ void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
 }
 
 // Grid lines and their volts for one lane, labels in the margin left of it.
-// A lane too low for a label shows its channel's number there instead.
+// In lanes a label stays inside its lane, and the channel's number shows
+// where the labels leave room.
 void DrawVoltGrid(QPainter& painter, const TPlotLane& lane, const waveform::Preview* p,
                   const QRect& area, bool laned) {
     const QFontMetrics fm = painter.fontMetrics();
     const QRect& r = lane.rect;
-    const int rows = r.height() / (fm.height() * 5 / 2);
+    const int rows = std::max(1, r.height() / (fm.height() * 5 / 2));
     const QRect margin(area.left(), r.top(), r.left() - area.left() - 3, r.height());
-    if (rows < 1 && laned) {
-        if (lane.channel && r.height() >= fm.height() - 2) {
-            painter.setPen(ChannelColor(*lane.channel).darker(130));
-            painter.drawText(margin, Qt::AlignRight | Qt::AlignVCenter,
-                             QStringLiteral("Ch %1").arg(*lane.channel + 1));
-        }
-        return;
-    }
-    const double step = NiceStep((lane.top - lane.bottom) / std::max(1, rows));
+    const bool labelled = !laned || r.height() >= 2 * fm.height();
+    const QColor ink = laned && lane.channel ? ChannelColor(*lane.channel).darker(130) : kAxisText;
+    const double step = NiceStep((lane.top - lane.bottom) / rows);
     const int decimals = DecimalsFor(step);
+    std::vector<QRect> taken;
     for (double v = std::ceil(lane.bottom / step - 1e-9) * step; v <= lane.top + step * 1e-6;
          v += step) {
         const int y = static_cast<int>(std::lround(lane.y(v)));
         painter.setPen(kGrid);
         painter.drawLine(r.left(), y, r.right(), y);
-        const QRect label(area.left(), y - fm.height() / 2, r.left() - area.left() - 3,
-                          fm.height());
-        // In a lane a label stays inside it, clear of its neighbours'.
-        if (laned && (label.top() < r.top() - 1 || label.bottom() > r.bottom() + 1)) continue;
-        painter.setPen(laned && lane.channel ? ChannelColor(*lane.channel).darker(130) : kAxisText);
+        if (!labelled) continue;
+        QRect label(margin.left(), y - fm.height() / 2, margin.width(), fm.height());
+        if (laned) {
+            // Kept inside the lane, clear of the label before it.
+            if (label.top() < r.top()) label.moveTop(r.top());
+            if (label.bottom() > r.bottom()) label.moveBottom(r.bottom());
+            if (!taken.empty() && label.intersects(taken.back())) continue;
+        }
+        taken.push_back(label);
+        painter.setPen(ink);
         painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, VoltText(v, decimals));
+    }
+    if (laned && lane.channel && r.height() >= fm.height() - 2) {
+        const QString tag = QStringLiteral("Ch %1").arg(*lane.channel + 1);
+        const QRect box(margin.left(), r.center().y() - fm.height() / 2, fm.horizontalAdvance(tag),
+                        fm.height());
+        const bool clear = std::none_of(taken.begin(), taken.end(), [&](const QRect& t) {
+            return t.top() <= box.bottom() && box.top() <= t.bottom();
+        });
+        if (clear) {
+            painter.setPen(ink);
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, tag);
+        }
     }
     if (!p || laned) return;
     // The board range's limits: what the outputs can reach at all.

@@ -308,9 +308,29 @@ void TPlotView::leaveEvent(QEvent*) {
 
 void TPlotView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    if (aloneHandler_)
+    const bool laned = frame().laned;
+    const auto choose = [this](TLaneMode mode) {
+        decor_.look.lanes = mode;
+        update();
+    };
+    QAction* lanes =
+        menu.addAction(QStringLiteral("&Lanes"), this, [choose] { choose(TLaneMode::Lanes); });
+    QAction* overlaid = menu.addAction(QStringLiteral("&Overlaid"), this,
+                                       [choose] { choose(TLaneMode::Overlaid); });
+    lanes->setCheckable(true);
+    overlaid->setCheckable(true);
+    lanes->setChecked(laned);
+    overlaid->setChecked(!laned);
+    QAction* all = menu.addAction(QStringLiteral("Show all &channels"), this, [this] {
+        decor_.look.hidden = 0;
+        update();
+    });
+    all->setEnabled(decor_.look.hidden != 0);
+    if (aloneHandler_) {
+        menu.addSeparator();
         menu.addAction(alone_ ? QStringLiteral("Plot &back in the main window")
                               : QStringLiteral("Plot in its own &window"),
                        aloneHandler_);
-    if (!menu.isEmpty()) menu.exec(event->globalPos());
+    }
+    menu.exec(event->globalPos());
 }
