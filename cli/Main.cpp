@@ -9,6 +9,7 @@
 #endif
 #include "cli/PlayCommand.h"
 #include "cli/StopSignal.h"
+#include "cli/TimeOptions.h"
 #include "waveform/LoadError.h"
 #include "waveform/SameFile.h"
 #include "waveform/Table.h"
@@ -45,7 +46,7 @@ int Run(int argc, char** argv) {
                                          " --help' for more information.\n");
         return 2;
     }
-    const cli::Options& options = *parsed.options;
+    cli::Options options = *parsed.options;
     if (options.help) {
         cli::WriteAll(STDOUT_FILENO, cli::UsageText(program));
         return 0;
@@ -73,9 +74,9 @@ int Run(int argc, char** argv) {
         // "-" is standard input, so that a script can pipe a table in.
         if (options.file == "-") {
             loaded = waveform::LoadTableText(waveform::StreamToString(STDIN_FILENO),
-                                             cli::TableName(options));
+                                             cli::TableName(options), options.read);
         } else {
-            loaded = waveform::LoadTable(options.file);
+            loaded = waveform::LoadTable(options.file, {}, options.read);
         }
     } catch (const waveform::LoadError& e) {
         cli::WriteAll(STDERR_FILENO, cli::TableName(options) + ": " + e.what() + "\n");
@@ -83,6 +84,11 @@ int Run(int argc, char** argv) {
     }
     const double loadSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (const std::string refused = cli::ApplyTimeOptions(options, loaded); !refused.empty()) {
+        cli::WriteAll(STDERR_FILENO, cli::TableName(options) + ": " + refused + "\n");
+        return 2;
+    }
+    if (!options.quiet) cli::PrintReadingHint(options, loaded);
 
     if (options.plot) {
 #ifdef PELLORIN_PLOT

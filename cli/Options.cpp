@@ -89,7 +89,7 @@ private:
                          std::string(waveform::kRangeNames[static_cast<std::size_t>(range)]);
         }
         // round(S x rate) scans: a time shorter than half a scan would play none.
-        if (error_.empty() && options_.mode == PlayMode::Seconds &&
+        if (error_.empty() && options_.mode == PlayMode::Seconds && !options_.rateFromFile &&
             std::round(options_.seconds * options_.rate) < 1)
             error_ = "--seconds " + secondsText_ + ": less than one scan at " +
                      std::to_string(options_.rate) + " Hz";
@@ -110,7 +110,8 @@ private:
         if (flag(name, inlineValue)) return;
         if (name == "--channels" || name == "--range" || name == "--rate" || name == "--loops" ||
             name == "--seconds" || name == "--idle" || name == "--plot" || name == "--width" ||
-            name == "--height") {
+            name == "--height" || name == "--columns" || name == "--skip-lines" ||
+            name == "--run" || name == "--resample") {
             const auto value = inlineValue ? inlineValue : takeValue(name);
             if (value) valued(name, *value);
             return;
@@ -140,6 +141,12 @@ private:
     }
 
     void valued(std::string_view name, std::string_view value) {
+        if ((name == "--rate" || name == "--resample") && !rateOption_.empty() &&
+            !rateOption_.starts_with(std::string(name) + " ")) {
+            error_ = rateOption_ + " and " + std::string(name) + " " + std::string(value) +
+                     " cannot be combined: the play rate comes from one of them";
+            return;
+        }
         if (name == "--channels") {
             const auto n = WholeNumber<std::size_t>(value);
             if (!n || *n < 1 || *n > static_cast<std::size_t>(board::kChannels)) {
@@ -169,15 +176,21 @@ private:
             }
             options_.idleVolts = *volts;
             idleText_ = std::string(value);
-        } else if (name == "--rate") {
+        } else if (name == "--rate" && value == "file") {
+            options_.rateFromFile = true;
+            rateOption_ = "--rate file";
+        } else if (name == "--rate" || name == "--resample") {
             const auto hz = WholeNumber<int>(value);
             if (!hz || *hz < board::kMinRateHz || *hz > board::kMaxRateHz) {
-                error_ = "--rate must be a whole number of hertz from " +
+                error_ = std::string(name) + " must be a whole number of hertz from " +
                          std::to_string(board::kMinRateHz) + " to " +
-                         std::to_string(board::kMaxRateHz) + ", not " + Quoted(value);
+                         std::to_string(board::kMaxRateHz) + ", not " + Quoted(value) +
+                         (name == "--rate" ? " (or 'file': the table's time column)" : "");
                 return;
             }
             options_.rate = *hz;
+            options_.resample = name == "--resample";
+            rateOption_ = std::string(name) + " " + std::string(value);
         } else if (name == "--loops") {
             const auto k = WholeNumber<std::uint64_t>(value);
             if (!k || *k < 1) {
@@ -197,6 +210,28 @@ private:
             options_.seconds = *s;
             secondsText_ = std::string(value);
             setMode(name, PlayMode::Seconds);
+        } else if (name == "--columns") {
+            std::string why;
+            const auto columns = waveform::ParseColumnList(value, why);
+            if (!columns) {
+                error_ = "--columns: " + why;
+                return;
+            }
+            options_.read.columns = *columns;
+        } else if (name == "--skip-lines") {
+            const auto n = WholeNumber<std::size_t>(value);
+            if (!n) {
+                error_ = "--skip-lines must be a whole number of lines, not " + Quoted(value);
+                return;
+            }
+            options_.read.skipLines = *n;
+        } else if (name == "--run") {
+            const auto k = WholeNumber<std::size_t>(value);
+            if (value != "all" && (!k || *k < 1)) {
+                error_ = "--run takes 'all' or the number of a run from 1, not " + Quoted(value);
+                return;
+            }
+            options_.read.run = value == "all" ? waveform::ReadChoice::kAllRuns : *k;
         } else if (name == "--plot") {
             plotFile(value);
         } else {
@@ -267,6 +302,7 @@ private:
     std::size_t next_ = 0;
     bool onlyFiles_ = false;
     std::string modeOption_;
+    std::string rateOption_;
     std::string idleText_;    // --idle's level as given, for the message
     std::string secondsText_; // --seconds as given
     bool sized_ = false;
@@ -300,7 +336,15 @@ std::string UsageText(std::string_view program) {
            "                 (default 0-10V)\n"
            "  --rate HZ      scans per second, " +
            std::to_string(board::kMinRateHz) + " to " + std::to_string(board::kMaxRateHz) +
-           " (default 1000)\n"
+           " (default 1000);\n"
+           "                 file: the rate of the table's even time column\n"
+           "  --resample HZ  play at HZ the values at the times of the table's time column,\n"
+           "                 interpolated linearly (the time column itself does not play)\n"
+           "  --columns LIST the file's columns to play, in this order, counted from 1:\n"
+           "                 2,3 or 2- (2 to the last) or 3,1 (default: every column)\n"
+           "  --skip-lines N leave out the first N lines (not played, not counted)\n"
+           "  --run K|all    a table of runs (blocks of numbers between lines of text):\n"
+           "                 play run K, or all runs one after the other without the text\n"
            "  --once         one block of 20 scans (default; one of --once, --loops, --seconds,\n"
            "                 --forever at a time)\n"
            "  --loops K      exactly K passes over the table (K x R scans)\n"

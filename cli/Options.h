@@ -1,6 +1,8 @@
 #pragma once
 // The command line of pellorin-play, parsed by a pure function so that every
 // accepted and refused spelling can be checked without running the program.
+#include "waveform/ReadChoice.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -40,6 +42,9 @@ struct Options {
     bool version = false;
     std::optional<double> idleVolts; // --idle VOLTS; none: hold the last scan
     std::optional<PlotRequest> plot; // set when --plot was given
+    waveform::ReadChoice read;       // --skip-lines, --columns, --run
+    bool rateFromFile = false;       // --rate file: the rate of an even time column
+    bool resample = false;           // --resample HZ: at the time column's times, at `rate`
 };
 
 struct ParseResult {

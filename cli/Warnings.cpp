@@ -3,6 +3,7 @@
 #include "cli/DryRun.h"
 #include "cli/FdWriter.h"
 #include "waveform/Preview.h"
+#include "waveform/ReadingHint.h"
 #include "waveform/TableWarnings.h"
 
 #include <unistd.h>
@@ -16,6 +17,19 @@ void PrintWarnings(const std::string& file, const std::vector<std::string>& warn
     for (const std::string& w : warnings)
         text += name + ": warning: " + w + "\n";
     if (!text.empty()) WriteAll(STDERR_FILENO, text);
+}
+
+void PrintReadingHint(const Options& options, const waveform::LoadedTable& loaded) {
+    // Standard input cannot be read a second time to try the options.
+    if (options.file == "-" || !options.read.isDefault() || options.resample) return;
+    const auto hint = waveform::FindReadingHint(*loaded.table, [&](const waveform::ReadChoice& c) {
+        return waveform::LoadTable(options.file, {}, c);
+    });
+    if (!hint) return;
+    const std::size_t slash = options.file.find_last_of('/');
+    const std::string name =
+        slash == std::string::npos ? options.file : options.file.substr(slash + 1);
+    WriteAll(STDERR_FILENO, name + ": hint: " + hint->why + "; try " + hint->options + "\n");
 }
 
 void PrintTableWarnings(const Options& options, const waveform::LoadedTable& loaded) {

@@ -162,7 +162,8 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
         warnings.push_back("no column holds a number: every channel plays 0 V");
         return warnings;
     }
-    if (const auto axis = FindTimeAxis(table)) {
+    // Columns the user chose are played knowingly.
+    if (const auto axis = table.choice().columns.empty() ? FindTimeAxis(table) : std::nullopt) {
         for (std::size_t ch = 0; ch < settings.channels && ch < table.columnCount(); ++ch)
             if (table.fileColumn(ch) == axis->fileColumn)
                 warnings.push_back("column " + std::to_string(axis->fileColumn + 1) +

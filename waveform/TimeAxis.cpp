@@ -43,13 +43,24 @@ std::string Duration(double seconds) {
 
 } // namespace
 
-std::optional<TimeAxis> ReadTimeAxis(const Table& table, std::size_t col) {
-    if (col >= table.firstNumberRows().size()) return std::nullopt;
-    const std::size_t first = table.firstNumberRows()[col];
-    if (first == Table::kDropped || table.rowCount() < first + 3) return std::nullopt;
+std::optional<TimeAxis> ReadTimeAxis(const Table& table, std::size_t col, std::size_t minRows) {
+    if (col >= table.fileColumnCount()) return std::nullopt;
+    const std::string_view text(table.fileText().text());
+    std::size_t first = table.firstNumberRows()[col];
+    // A column the user left out has no first number of its own yet.
+    if (first == Table::kDropped && !table.chosen(col)) {
+        for (std::size_t row = 0; row < table.rowCount() && first == Table::kDropped; ++row) {
+            const LineSpan span = table.rowLines()[row];
+            std::string_view cell;
+            double v = 0;
+            if (detail::CellAt(text.substr(span.begin, span.end - span.begin), col, cell) &&
+                !cell.empty() && ValFloat(cell).errorPos == 0 && CellToDouble(cell, v))
+                first = row;
+        }
+    }
+    if (first == Table::kDropped || table.rowCount() < first + minRows) return std::nullopt;
     TimeAxis axis;
     axis.fileColumn = col;
-    const std::string_view text(table.fileText().text());
     for (std::size_t row = first; row < table.rowCount(); ++row) {
         const LineSpan span = table.rowLines()[row];
         std::string_view cell;
@@ -72,9 +83,9 @@ std::optional<TimeAxis> ReadTimeAxis(const Table& table, std::size_t col) {
     return axis;
 }
 
-std::optional<TimeAxis> FindTimeAxis(const Table& table) {
-    for (std::size_t col = 0; col < table.firstNumberRows().size(); ++col)
-        if (auto axis = ReadTimeAxis(table, col)) return axis;
+std::optional<TimeAxis> FindTimeAxis(const Table& table, std::size_t minRows) {
+    for (std::size_t col = 0; col < table.fileColumnCount(); ++col)
+        if (auto axis = ReadTimeAxis(table, col, minRows)) return axis;
     return std::nullopt;
 }
 

@@ -19,12 +19,16 @@ struct TimeAxis {
     double rateHz() const { return step > 0 ? 1 / step : 0; }
 };
 
-// The file column `col` as a time axis: every cell from its first number on
-// a number, at least three, each above the one before. nullopt otherwise.
-std::optional<TimeAxis> ReadTimeAxis(const Table& table, std::size_t col);
+// Fewer rows than this are too few to tell a time axis from a short ramp.
+inline constexpr std::size_t kTimeAxisRows = 8;
 
-// The first kept column, in the file's order, that rises like a time axis.
-std::optional<TimeAxis> FindTimeAxis(const Table& table);
+// The file column `col` as a time axis: every cell from its first number on
+// a number, at least minRows, each above the one before. nullopt otherwise.
+std::optional<TimeAxis> ReadTimeAxis(const Table& table, std::size_t col,
+                                     std::size_t minRows = kTimeAxisRows);
+
+// The first column in the file's order, chosen or not, that rises like a time axis.
+std::optional<TimeAxis> FindTimeAxis(const Table& table, std::size_t minRows = kTimeAxisRows);
 
 // "20 µs a row = 50000 Hz", or for uneven steps "uneven steps, 139 µs a row
 // on average = 7186 Hz".

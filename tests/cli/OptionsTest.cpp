@@ -88,6 +88,38 @@ struct Refused {
     std::string_view message; // a part of the error line
 };
 
+TEST(ParseArguments, ReadsTheTableAsChosen) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::size_t skip;
+        std::string columns;
+        std::size_t run;
+        bool rateFromFile;
+        bool resample;
+        int rate;
+    };
+    constexpr std::size_t kAll = waveform::ReadChoice::kAllRuns;
+    const Case cases[] = {
+        {{"w.csv", "--skip-lines", "2", "--columns", "2-"}, 2, "2-", 0, false, false, 1000},
+        {{"w.csv", "--columns=3,1", "--run", "2"}, 0, "3,1", 2, false, false, 1000},
+        {{"w.csv", "--run=all", "--skip-lines=0"}, 0, "", kAll, false, false, 1000},
+        {{"w.csv", "--rate", "file"}, 0, "", 0, true, false, 1000},
+        {{"w.csv", "--resample", "8192"}, 0, "", 0, false, true, 8192},
+        {{"w.csv", "--resample", "500", "--resample", "600"}, 0, "", 0, false, true, 600},
+    };
+    for (const Case& c : cases) {
+        const auto result = Parse(c.args);
+        ASSERT_TRUE(result.options) << result.error;
+        const Options& o = *result.options;
+        EXPECT_EQ(o.read.skipLines, c.skip);
+        EXPECT_EQ(waveform::ColumnListText(o.read.columns), c.columns);
+        EXPECT_EQ(o.read.run, c.run);
+        EXPECT_EQ(o.rateFromFile, c.rateFromFile);
+        EXPECT_EQ(o.resample, c.resample);
+        EXPECT_EQ(o.rate, c.rate);
+    }
+}
+
 TEST(ParseArguments, RefusesWithAMessageThatNamesTheArgument) {
     const Refused cases[] = {
         {{}, "no table file given"},
@@ -146,6 +178,17 @@ TEST(ParseArguments, RefusesWithAMessageThatNamesTheArgument) {
         {{"a.tsv", "--plot", "o.png", "--codes"}, "--codes does not go with --plot"},
         {{"a.tsv", "--plot", "o.png", "--stats"}, "--stats does not go with --plot"},
         {{"a.tsv", "--plot", "o.png", "--idle", "0"}, "--idle does not go with --plot"},
+        {{"a.tsv", "--columns", "0"}, "--columns: '0' is no column"},
+        {{"a.tsv", "--columns", "3-1"}, "--columns: '3-1' is no column"},
+        {{"a.tsv", "--skip-lines", "-1"}, "--skip-lines must be a whole number of lines, not '-1'"},
+        {{"a.tsv", "--run", "0"}, "--run takes 'all' or the number of a run from 1, not '0'"},
+        {{"a.tsv", "--rate", "files"}, "(or 'file': the table's time column)"},
+        {{"a.tsv", "--resample", "100"},
+         "--resample must be a whole number of hertz from 256 to 8192, not '100'"},
+        {{"a.tsv", "--rate", "file", "--resample", "1000"},
+         "--rate file and --resample 1000 cannot be combined"},
+        {{"a.tsv", "--resample", "1000", "--rate", "500"},
+         "--resample 1000 and --rate 500 cannot be combined"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

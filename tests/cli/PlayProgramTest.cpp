@@ -69,8 +69,9 @@ std::string MakeTable(std::size_t rows, std::size_t columns, bool header) {
     return text;
 }
 
-// What the program says without the warnings it prints before converting
-// (tests/plot checks those): these tests are about the Play.
+// What the program says without the warnings and the hint it prints before
+// converting (tests/plot and the waveform tests check those): these tests are
+// about the Play.
 std::string Unwarned(const std::string& err) {
     std::string kept;
     std::size_t start = 0;
@@ -78,7 +79,9 @@ std::string Unwarned(const std::string& err) {
         std::size_t end = err.find('\n', start);
         end = end == std::string::npos ? err.size() : end + 1;
         const std::string_view line(err.data() + start, end - start);
-        if (line.find(": warning: ") == std::string_view::npos) kept += line;
+        if (line.find(": warning: ") == std::string_view::npos &&
+            line.find(": hint: ") == std::string_view::npos)
+            kept += line;
         start = end;
     }
     return kept;
@@ -257,10 +260,9 @@ TEST_F(PlayProgram, PlaysExactlyTheDryRunCodesBlockAfterBlock) {
         ASSERT_EQ(out.size(), c.rows + 1);
         for (std::size_t r = 0; r < c.rows; ++r)
             EXPECT_EQ(HexScan(out[r + 1]), expected[r]);
-        const std::string played = "played " + std::to_string(c.scans) +
-                                   (c.scans == 1 ? " scan in " : " scans in ") +
-                                   std::to_string(c.blocks) +
-                                   (c.blocks == 1 ? " block" : " blocks");
+        const std::string played =
+            "played " + std::to_string(c.scans) + (c.scans == 1 ? " scan in " : " scans in ") +
+            std::to_string(c.blocks) + (c.blocks == 1 ? " block" : " blocks");
         EXPECT_EQ(result.err.rfind(played, 0), 0u) << result.err;
         EXPECT_NE(result.err.find("until the board had played its buffer"), std::string::npos)
             << result.err;
@@ -299,11 +301,10 @@ TEST_F(PlayProgram, AnIdleLevelFollowsTheLastScanAlsoAfterAStopSignal) {
     for (std::size_t k = 30; k < captured.size(); ++k)
         ASSERT_EQ(captured[k], zeroVolts) << k;
 
-    clitest::Child child(clitest::PlayProgram(),
-                         {file, "--forever", "--channels", "2", "--range", "+-10V", "--rate",
-                          "8192", "--idle=-5"},
-                         {"TALVEX_SIM_SPEED=1", "TALVEX_SIM_CAPTURE=" + capturePath()},
-                         dir_.path());
+    clitest::Child child(
+        clitest::PlayProgram(),
+        {file, "--forever", "--channels", "2", "--range", "+-10V", "--rate", "8192", "--idle=-5"},
+        {"TALVEX_SIM_SPEED=1", "TALVEX_SIM_CAPTURE=" + capturePath()}, dir_.path());
     const ChildResult stopped = StopWith(SIGINT, child);
     EXPECT_EQ(stopped.exitCode, 130) << stopped.err;
     captured = CapturedScans(capturePath());

@@ -141,17 +141,18 @@ const SmallCase kSmall[] = {
     {"comment", "1\tnote\n3\n2\n", 1, 2, {"column 2 (note) dropped: it holds no number"}},
     // Even and uneven rising columns, played or not.
     {"time",
-     "0\t1\n0.001\t2\n0.002\t3\n0.003\t2\n",
+     "0\t1\n0.001\t2\n0.002\t3\n0.003\t2\n0.004\t1\n0.005\t1\n0.006\t1\n0.007\t1\n",
      2,
      2,
      {"column 1 rises like a time axis, 1 ms a row = 1000 Hz; it plays as Ch 1"}},
     {"uneven",
-     "5\t0\n0\t1e-3\n1\t3e-3\n2\t4e-3\n",
+     "5\t0\n0\t1e-3\n1\t3e-3\n2\t4e-3\n1\t5e-3\n1\t6e-3\n1\t7e-3\n1\t8e-3\n1\t9e-3\n",
      2,
      2,
-     {"column 2 rises like a time axis, uneven steps, 1.333 ms a row on average = 750 Hz; it "
-      "plays as Ch 2"}},
-    {"time unplayed", "1\t0\n2\t1\n1\t2\n", 1, 2, {}},
+     {"column 2 rises like a time axis, uneven steps, 1.125 ms a row on average = 888.89 Hz; "
+      "it plays as Ch 2"}},
+    {"short", "0\t1\n1\t2\n2\t3\n", 2, 2, {}},
+    {"time unplayed", "1\t0\n2\t1\n1\t2\n1\t3\n1\t4\n1\t5\n1\t6\n1\t7\n1\t8\n", 1, 2, {}},
     {"semicolons", "1.5;2\n2;1\n", 2, 2, {"cells are separated by ';'"}},
     {"bad cell",
      "1\t2\n3\tx\n",

@@ -1,0 +1,190 @@
+#include "waveform/ReadingHint.h"
+
+#include "waveform/LoadError.h"
+#include "waveform/NumberText.h"
+#include "waveform/TimeAxis.h"
+
+#include <algorithm>
+
+namespace waveform {
+
+namespace {
+
+constexpr std::size_t kLinesLooked = 1000;
+
+// A number as the file wrote it, with a decimal comma too.
+bool LooksNumeric(std::string_view cell) {
+    if (ValFloat(cell).errorPos == 0) return true;
+    std::string point(cell);
+    std::replace(point.begin(), point.end(), ',', '.');
+    return std::count(cell.begin(), cell.end(), ',') == 1 && ValFloat(point).errorPos == 0;
+}
+
+// Every cell empty or a number, one at least.
+bool IsDataLine(std::string_view line) {
+    bool number = false;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', pos);
+        const std::string_view cell =
+            line.substr(pos, tab == std::string_view::npos ? line.npos : tab - pos);
+        if (!cell.empty()) {
+            if (!LooksNumeric(cell)) return false;
+            number = true;
+        }
+        if (tab == std::string_view::npos) return number;
+        pos = tab + 1;
+    }
+}
+
+// The first line from which two lines in a row (or the last line) hold data.
+std::optional<std::size_t> FirstDataLine(const FileText& file) {
+    const std::size_t n = std::min(file.lineCount(), kLinesLooked);
+    for (std::size_t i = 0; i < n; ++i)
+        if (IsDataLine(file.line(i)) && (i + 1 == file.lineCount() || IsDataLine(file.line(i + 1))))
+            return i;
+    return std::nullopt;
+}
+
+// Every kept column of every row holds a number.
+bool PlaysClean(const Table& table) {
+    if (table.rowCount() == 0 || table.columnCount() == 0) return false;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        bool clean = table.cellCount(row) == table.columnCount();
+        table.forEachCell(row, table.columnCount(), [&](std::size_t, std::string_view cell) {
+            double v = 0;
+            clean = clean && !cell.empty() && CellToDouble(cell, v);
+        });
+        if (!clean) return false;
+    }
+    return true;
+}
+
+// The kept columns that rise like the first time axis's column, cell for cell.
+std::vector<std::size_t> TimeColumns(const Table& table) {
+    // A recording cut short still has its time column: three rows tell.
+    const auto axis = FindTimeAxis(table, 3);
+    if (!axis) return {};
+    std::vector<std::size_t> time{axis->fileColumn};
+    const std::string_view text(table.fileText().text());
+    for (std::size_t k = 0; k < table.columnCount(); ++k) {
+        const std::size_t col = table.fileColumn(k);
+        if (col <= axis->fileColumn) continue;
+        bool same = true;
+        for (std::size_t row = 0; row < table.rowCount() && same; ++row) {
+            const LineSpan span = table.rowLines()[row];
+            const std::string_view line = text.substr(span.begin, span.end - span.begin);
+            std::string_view a, b;
+            same =
+                detail::CellAt(line, axis->fileColumn, a) && detail::CellAt(line, col, b) && a == b;
+        }
+        if (same) time.push_back(col);
+    }
+    return time;
+}
+
+std::string Numbered(const char* one, const char* many, const std::vector<std::size_t>& items) {
+    std::string text = items.size() == 1 ? one : many;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        text += std::to_string(items[i] + 1);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string ChoiceOptions(const ReadChoice& choice) {
+    std::string text;
+    const auto add = [&](const std::string& option) {
+        if (!text.empty()) text += ' ';
+        text += option;
+    };
+    if (choice.skipLines > 0) add("--skip-lines " + std::to_string(choice.skipLines));
+    if (!choice.columns.empty()) add("--columns " + ColumnListText(choice.columns));
+    if (choice.run == ReadChoice::kAllRuns) add("--run all");
+    if (choice.run != 0 && choice.run != ReadChoice::kAllRuns)
+        add("--run " + std::to_string(choice.run));
+    return text;
+}
+
+std::optional<ReadingHint>
+FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadChoice&)>& load) {
+    const std::optional<std::size_t> dataLine = FirstDataLine(table.fileText());
+    if (!dataLine) return std::nullopt;
+    ReadingHint hint;
+    std::vector<std::string> why;
+    hint.choice.skipLines = *dataLine;
+    if (*dataLine == 1) why.push_back("line 1 is a header");
+    if (*dataLine > 1) why.push_back("lines 1-" + std::to_string(*dataLine) + " are a header");
+
+    try {
+        LoadedTable skipped = load(hint.choice);
+        const CellReading reading = skipped.table->fileText().reading();
+        if (reading != table.fileText().reading() && !CellReadingNote(reading).empty())
+            why.push_back(CellReadingNote(reading));
+
+        // Text between blocks of numbers: runs, or lines without a number.
+        ReadChoice runs = hint.choice;
+        runs.run = ReadChoice::kAllRuns;
+        const LoadedTable allRuns = load(runs);
+        const Table& all = *allRuns.table;
+        const Table* timeTable = skipped.table.get();
+        LoadedTable firstRun;
+        if (all.runCount() > 1) {
+            hint.choice.run = ReadChoice::kAllRuns;
+            std::size_t second = 1;
+            while (all.fileLine(second) == all.fileLine(second - 1) + 1)
+                ++second;
+            why.push_back("line " + std::to_string(all.fileLine(second - 1) + 2) +
+                          " starts run 2 of " + std::to_string(all.runCount()) +
+                          " (--run K plays one)");
+            runs.run = 1;
+            firstRun = load(runs);
+            timeTable = firstRun.table.get();
+        } else if (all.rowCount() < skipped.table->rowCount()) {
+            hint.choice.run = 1;
+            std::vector<std::size_t> gaps;
+            for (std::size_t row = 0; row < skipped.table->rowCount(); ++row)
+                if (row + hint.choice.skipLines < all.fileLine(0) ||
+                    row + hint.choice.skipLines > all.fileLine(all.rowCount() - 1))
+                    gaps.push_back(row + hint.choice.skipLines);
+            if (gaps.size() > 3) gaps.resize(3);
+            runs.run = 1;
+            firstRun = load(runs);
+            timeTable = firstRun.table.get();
+            why.push_back(Numbered("line ", "lines ", gaps) + " hold" +
+                          (gaps.size() == 1 ? "s" : "") + " no number");
+        }
+
+        const std::vector<std::size_t> time = TimeColumns(*timeTable);
+        if (!time.empty()) {
+            why.push_back(Numbered("column ", "columns ", time) +
+                          (time.size() == 1 ? " is time" : " are time"));
+            std::vector<std::size_t> kept;
+            for (std::size_t k = 0; k < timeTable->columnCount(); ++k)
+                if (std::find(time.begin(), time.end(), timeTable->fileColumn(k)) == time.end())
+                    kept.push_back(timeTable->fileColumn(k));
+            if (kept.empty()) return std::nullopt;
+            // "2-" when the voltages are every column after the time.
+            if (time.size() == 1 && kept.front() == time.front() + 1 &&
+                kept.back() - kept.front() + 1 == kept.size()) {
+                hint.choice.columns.push_back({kept.front(), ColumnSpan::kOpenEnd});
+            } else {
+                for (std::size_t col : kept)
+                    hint.choice.columns.push_back({col, col});
+            }
+        }
+        if (hint.choice.isDefault() || !PlaysClean(*load(hint.choice).table)) return std::nullopt;
+    } catch (const LoadError&) {
+        return std::nullopt;
+    }
+    hint.options = ChoiceOptions(hint.choice);
+    for (std::size_t i = 0; i < why.size(); ++i) {
+        if (i > 0) hint.why += i + 1 == why.size() ? " and " : ", ";
+        hint.why += why[i];
+    }
+    return hint;
+}
+
+} // namespace waveform

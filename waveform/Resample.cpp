@@ -1,0 +1,55 @@
+#include "waveform/Resample.h"
+
+#include "waveform/NumberText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace waveform {
+
+std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
+    std::vector<std::size_t> channels;
+    for (std::size_t k = 0; k < table.columnCount(); ++k)
+        if (table.fileColumn(k) != axis.fileColumn) channels.push_back(k);
+    const std::size_t first = table.rowCount() - axis.seconds.size();
+
+    // Each channel's value on each row of the time axis.
+    std::vector<double> values(axis.seconds.size() * channels.size(), 0.0);
+    std::vector<double> last(channels.size(), 0.0);
+    for (std::size_t i = 0; i < axis.seconds.size(); ++i) {
+        const std::size_t row = first + i;
+        table.forEachCell(row, table.columnCount(), [&](std::size_t k, std::string_view cell) {
+            for (std::size_t c = 0; c < channels.size(); ++c)
+                if (channels[c] == k && !cell.empty()) CellToDouble(cell, last[c]);
+        });
+        std::copy(last.begin(), last.end(),
+                  values.begin() + static_cast<std::ptrdiff_t>(i * channels.size()));
+    }
+
+    std::string text;
+    const double t0 = axis.seconds.front();
+    const double span = axis.seconds.back() - t0;
+    const auto n = static_cast<std::size_t>(std::floor(span * hz + 1e-9)) + 1;
+    std::size_t j = 0;
+    char number[40];
+    for (std::size_t s = 0; s < n; ++s) {
+        const double t = t0 + static_cast<double>(s) / hz;
+        while (j + 2 < axis.seconds.size() && axis.seconds[j + 1] <= t)
+            ++j;
+        const double ta = axis.seconds[j];
+        const double tb = axis.seconds[j + 1];
+        const double f = std::clamp((t - ta) / (tb - ta), 0.0, 1.0);
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const double a = values[j * channels.size() + c];
+            const double b = values[(j + 1) * channels.size() + c];
+            std::snprintf(number, sizeof number, "%.17g", a + (b - a) * f);
+            if (c > 0) text += '\t';
+            text += number;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace waveform
