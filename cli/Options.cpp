@@ -184,8 +184,7 @@ private:
             if (!hz || *hz < board::kMinRateHz || *hz > board::kMaxRateHz) {
                 error_ = std::string(name) + " must be a whole number of hertz from " +
                          std::to_string(board::kMinRateHz) + " to " +
-                         std::to_string(board::kMaxRateHz) + ", not " + Quoted(value) +
-                         (name == "--rate" ? " (or 'file': the table's time column)" : "");
+                         std::to_string(board::kMaxRateHz) + ", not " + Quoted(value);
                 return;
             }
             options_.rate = *hz;
