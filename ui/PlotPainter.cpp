@@ -264,8 +264,9 @@ std::vector<LegendText> LegendTexts(const waveform::Preview& p) {
     const std::size_t n = p.settings.channels;
     std::vector<LegendText> entries;
     for (std::size_t ch = 0; ch < fed && ch < columns; ++ch)
-        entries.push_back({QStringLiteral("Ch %1 \u2190 col %2").arg(ch + 1).arg(ch + 1),
-                           QString::number(ch + 1), ChannelColor(ch), ch});
+        entries.push_back(
+            {QStringLiteral("Ch %1 \u2190 col %2").arg(ch + 1).arg(p.table->fileColumn(ch) + 1),
+             QString::number(ch + 1), ChannelColor(ch), ch});
     const QString rest = n == columns + 1 || (columns == 0 && n == 1)
                              ? QStringLiteral("Ch %1").arg(n)
                              : QStringLiteral("Ch %1\u2013%2").arg(columns + 1).arg(n);

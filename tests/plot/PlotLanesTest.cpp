@@ -126,6 +126,23 @@ TEST(PlotLanes, LegendShowsEveryChannelAtEveryWidth) {
     }
 }
 
+// The legend numbers columns as the file does, whichever the user chose.
+TEST(PlotLanes, LegendNamesTheFilesColumns) {
+    waveform::ReadChoice choice;
+    choice.columns = {{2, 2}, {0, 0}};
+    auto table = std::make_shared<const waveform::Table>(
+        waveform::Table::Clean(waveform::MakeFileText("1\t2\t3\n4\t5\t6\n7\t8\t9\n"), choice));
+    waveform::ConversionSettings s;
+    s.channels = 2;
+    s.columnRanges.assign(2, 2);
+    const Picture pic =
+        Paint(waveform::MakePreview(std::move(table), std::move(s)), {}, {800, 400});
+    std::vector<std::string> texts;
+    for (const TLegendEntry& e : pic.frame.legend)
+        texts.push_back(e.text.toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Ch 1 \u2190 col 3", "Ch 2 \u2190 col 1"}));
+}
+
 TEST(PlotLanes, WarningsSitInAStripAboveTheTracesAndScrollToTheLast) {
     waveform::Preview p = Sines(400, 1, 2);
     for (int i = 0; i < 9; ++i)
