@@ -37,6 +37,19 @@ bool IsDataLine(std::string_view line) {
     }
 }
 
+// Any cell a number, as the loader tests it.
+bool HoldsNumber(std::string_view line) {
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', pos);
+        const std::string_view cell =
+            line.substr(pos, tab == std::string_view::npos ? line.npos : tab - pos);
+        if (!cell.empty() && ValFloat(cell).errorPos == 0) return true;
+        if (tab == std::string_view::npos) return false;
+        pos = tab + 1;
+    }
+}
+
 // The first line from which two lines in a row (or the last line) hold data.
 std::optional<std::size_t> FirstDataLine(const FileText& file) {
     const std::size_t n = std::min(file.lineCount(), kLinesLooked);
@@ -119,35 +132,47 @@ FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadCh
     if (*dataLine > 1) why.push_back("lines 1-" + std::to_string(*dataLine) + " are a header");
 
     try {
-        LoadedTable skipped = load(hint.choice);
-        const CellReading reading = skipped.table->fileText().reading();
+        // A table read as it is needs no second load.
+        LoadedTable skippedLoad;
+        const Table* skipped = &table;
+        if (hint.choice.skipLines > 0) {
+            skippedLoad = load(hint.choice);
+            skipped = skippedLoad.table.get();
+        }
+        const CellReading reading = skipped->fileText().reading();
         if (reading != table.fileText().reading() && !CellReadingNote(reading).empty())
             why.push_back(CellReadingNote(reading));
 
         // Text between blocks of numbers: runs, or lines without a number.
+        const Table* timeTable = skipped;
+        LoadedTable firstRun;
+        bool gap = false;
+        for (std::size_t row = 0; row < skipped->rowCount() && !gap; ++row) {
+            const LineSpan span = skipped->rowLines()[row];
+            gap = !HoldsNumber(std::string_view(skipped->fileText().text())
+                                   .substr(span.begin, span.end - span.begin));
+        }
         ReadChoice runs = hint.choice;
         runs.run = ReadChoice::kAllRuns;
-        const LoadedTable allRuns = load(runs);
-        const Table& all = *allRuns.table;
-        const Table* timeTable = skipped.table.get();
-        LoadedTable firstRun;
-        if (all.runCount() > 1) {
+        const LoadedTable allRuns = gap ? load(runs) : LoadedTable{};
+        const Table* all = allRuns.table.get();
+        if (all && all->runCount() > 1) {
             hint.choice.run = ReadChoice::kAllRuns;
             std::size_t second = 1;
-            while (all.fileLine(second) == all.fileLine(second - 1) + 1)
+            while (all->fileLine(second) == all->fileLine(second - 1) + 1)
                 ++second;
-            why.push_back("line " + std::to_string(all.fileLine(second - 1) + 2) +
-                          " starts run 2 of " + std::to_string(all.runCount()) +
+            why.push_back("line " + std::to_string(all->fileLine(second - 1) + 2) +
+                          " starts run 2 of " + std::to_string(all->runCount()) +
                           " (--run K plays one)");
             runs.run = 1;
             firstRun = load(runs);
             timeTable = firstRun.table.get();
-        } else if (all.rowCount() < skipped.table->rowCount()) {
+        } else if (all && all->rowCount() > 0 && all->rowCount() < skipped->rowCount()) {
             hint.choice.run = 1;
             std::vector<std::size_t> gaps;
-            for (std::size_t row = 0; row < skipped.table->rowCount(); ++row)
-                if (row + hint.choice.skipLines < all.fileLine(0) ||
-                    row + hint.choice.skipLines > all.fileLine(all.rowCount() - 1))
+            for (std::size_t row = 0; row < skipped->rowCount(); ++row)
+                if (row + hint.choice.skipLines < all->fileLine(0) ||
+                    row + hint.choice.skipLines > all->fileLine(all->rowCount() - 1))
                     gaps.push_back(row + hint.choice.skipLines);
             if (gaps.size() > 3) gaps.resize(3);
             runs.run = 1;
