@@ -208,6 +208,7 @@ void TMainForm::createControls() {
     PlotSplitter->onDrag([this] { plotDeltaAtDrag_ = plotDelta_; },
                          [this](int dy) { setPlotDelta(plotDeltaAtDrag_ + dy); });
     WavePlot->setAloneHandler([this] { ShowPlotAlone(!plotAlone_); });
+    WavePlot->setKeptFiles([this] { return QStringList{loadedFile_}; });
     WavePlot->setPlayheadSource([this]() -> std::optional<TPlayhead> {
         // A Play that starts or ends changes the table the plot shows.
         const std::shared_ptr<const waveform::Table> playing = playingTable();
@@ -392,6 +393,7 @@ void TMainForm::LoadButtonClick() {
 
 void TMainForm::loadFile(const QString& name) {
     FileRows.reset();
+    loadedFile_.clear();
     FileLabel->clear();
     try {
         waveform::LoadedTable loaded = waveform::LoadTable(
@@ -402,6 +404,7 @@ void TMainForm::loadFile(const QString& name) {
             });
         FileRows = std::move(loaded.table);
         FileRowsPath = name;
+        loadedFile_ = QFileInfo(name).absoluteFilePath();
         FileLabel->setText(QString::fromLocal8Bit(loaded.summary));
         // A selector per column past the board's outputs would never be used, and a
         // table of a million columns would build two million widgets.

@@ -144,6 +144,7 @@ private:
     double SampleHz = 0;
     std::shared_ptr<const waveform::Table> FileRows;
     QString FileRowsPath; // the file FileRows came from, for the error box
+    QString loadedFile_;  // the same, whatever the current directory becomes
 
     TAlignLayout* mainPanelLayout_ = nullptr;
     int plotDelta_ = 0; // the user's change to the plot's share, by the bar under it

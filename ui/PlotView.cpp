@@ -1,9 +1,16 @@
 #include "ui/PlotView.h"
 
+#include "ui/PlotImage.h"
+#include "ui/PlotSave.h"
 #include "ui/PreviewWorker.h"
+#include "waveform/BoardRange.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -136,6 +143,22 @@ QStringList TPlotView::stripText() const {
         for (const std::string& w : shown_->warnings)
             lines << QString::fromUtf8(w.data(), static_cast<qsizetype>(w.size()));
     return lines;
+}
+
+QImage TPlotView::picture() const {
+    if (!shown_ || !shown_->table) return {};
+    const waveform::ConversionSettings& s = shown_->settings;
+    const std::string_view range = waveform::kRangeNames[static_cast<std::size_t>(s.boardRange) %
+                                                         waveform::kRangeNames.size()];
+    QString title = tableName(shown_->table.get());
+    title += QStringLiteral("%1%2 on %3 at %4 Hz")
+                 .arg(title.isEmpty() ? QString() : QStringLiteral(" \u2014 "))
+                 .arg(s.channels == 1 ? QStringLiteral("1 channel")
+                                      : QStringLiteral("%1 channels").arg(s.channels))
+                 .arg(QString::fromUtf8(range.data(), static_cast<qsizetype>(range.size())))
+                 .arg(decor_.rateHz);
+    return RenderPlot(*shown_, size().expandedTo(QSize(1200, 400)), decor_.rateHz, title, window_,
+                      decor_.look);
 }
 
 TVoltZoom& TPlotView::zoomOf(std::optional<std::size_t> laneChannel) {
@@ -326,6 +349,36 @@ void TPlotView::contextMenuEvent(QContextMenuEvent* event) {
         update();
     });
     all->setEnabled(decor_.look.hidden != 0);
+    menu.addSeparator();
+    const bool ready = shown_ && shown_->table && current();
+    const auto report = [this](const QString& error) {
+        if (!error.isEmpty()) QMessageBox::warning(this, QStringLiteral("Pellorin"), error);
+    };
+    menu.addAction(QStringLiteral("&Save picture\u2026"), this,
+                   [this, report] {
+                       // The dialog asks before it replaces a file.
+                       const QString path = QFileDialog::getSaveFileName(
+                           this, QStringLiteral("Save picture"), QStringLiteral("plot.png"),
+                           QStringLiteral("PNG pictures (*.png)"));
+                       if (!path.isEmpty()) report(SavePlotPicture(*this, path));
+                   })
+        ->setEnabled(ready);
+    menu.addAction(QStringLiteral("&Copy picture"), this,
+                   [this] { QGuiApplication::clipboard()->setImage(picture()); })
+        ->setEnabled(ready);
+    const auto exportVolts = [this, report](TExportSpan span) {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export volts"),
+                                                          QStringLiteral("volts.tsv"),
+                                                          QStringLiteral("Tables (*.tsv)"));
+        if (!path.isEmpty()) report(ExportPlotVolts(*this, path, span));
+    };
+    const bool converted = ready && shown_->buffer;
+    menu.addAction(QStringLiteral("&Export shown span\u2026"), this,
+                   [exportVolts] { exportVolts(TExportSpan::Shown); })
+        ->setEnabled(converted);
+    menu.addAction(QStringLiteral("Export whole &table\u2026"), this,
+                   [exportVolts] { exportVolts(TExportSpan::Whole); })
+        ->setEnabled(converted);
     if (aloneHandler_) {
         menu.addSeparator();
         menu.addAction(alone_ ? QStringLiteral("Plot &back in the main window")

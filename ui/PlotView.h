@@ -9,6 +9,7 @@
 #include "ui/PlotPainter.h"
 #include "waveform/Preview.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -59,6 +60,13 @@ public:
     TPlotFrame frame() const;
     // The note and warnings, each whole, a line each.
     QStringList stripText() const;
+    double rateHz() const { return decor_.rateHz; }
+    // What Save picture writes: the view as pellorin-play --plot draws it, at
+    // least as large as its picture.
+    QImage picture() const;
+    // Files that Save and Export never write onto (the loaded table).
+    void setKeptFiles(std::function<QStringList()> files) { keptFiles_ = std::move(files); }
+    QStringList keptFiles() const { return keptFiles_ ? keptFiles_() : QStringList(); }
     // Draws the traces anew rather than from the kept picture, and paints now.
     void redraw();
     // What the menu's "Plot in its own window" asks for, and which way it reads.
@@ -118,5 +126,6 @@ private:
     std::optional<std::size_t> dragLane_; // the lane's channel; none: the overlaid axis
     TVoltZoom dragZoom_;
     std::function<void()> aloneHandler_;
+    std::function<QStringList()> keptFiles_;
     bool alone_ = false;
 };
