@@ -3,6 +3,7 @@
 #include "board/StatusMeaning.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace board {
 namespace {
@@ -38,6 +39,23 @@ std::string PlayingText(std::size_t rows, double sampleHz, char decimalSeparator
 Warning RangeWarning(std::uint32_t status) {
     return {"DACSetBoardRange Error " + StatusText(status),
             WithMeaning("Error " + StatusText(status) + " setting board range.", status)};
+}
+
+Warning SetupWarning(const char* call, std::uint32_t status) {
+    struct Doing {
+        std::string_view call;
+        const char* text;
+    };
+    static constexpr Doing kDoing[] = {
+        {"TALVEX_ReloadDeviceLinks", "reloading the device links"},
+        {"GenericVendorWrite", "configuring the output channels"},
+        {"DACOutputSetCount", "setting the output channel count"},
+    };
+    std::string doing = "calling " + std::string(call);
+    for (const Doing& d : kDoing)
+        if (d.call == call) doing = d.text;
+    return {std::string(call) + " Error " + StatusText(status),
+            WithMeaning("Error " + StatusText(status) + " " + doing + ".", status)};
 }
 
 std::string BlockCaption(std::uint32_t status) {

@@ -21,6 +21,10 @@ std::string PlayingText(std::size_t rows, double sampleHz, char decimalSeparator
 // status is known a second line: "The board is not connected (1167)."
 Warning RangeWarning(std::uint32_t status);
 
+// "DACOutputSetCount Error 21" / "Error 21 setting the output channel count.":
+// the other calls that prepare the board, each named.
+Warning SetupWarning(const char* call, std::uint32_t status);
+
 // "5 error on DACOutputProcess", the caption after a refused block.
 std::string BlockCaption(std::uint32_t status);
 

@@ -292,18 +292,28 @@ Player::Start Player::startPlay(Pending& play, bool waitForCodes) {
         return Start::Ended;
     }
 
-    TALVEX_ReloadDeviceLinks();
-    const std::uint32_t rangeStatus =
-        DACSetBoardRange(kDevice, static_cast<std::uint32_t>(r.boardRange));
-    if (rangeStatus != 0) {
-        result.outcome = PlayOutcome::RangeFailed;
-        result.status = rangeStatus;
+    // Each preparing call is checked, so a failure names the call that failed
+    // rather than surfacing later as a refused block.
+    const auto failed = [&](PlayOutcome outcome, const char* call, std::uint32_t status) {
+        if (status == 0) return false;
+        result.outcome = outcome;
+        result.status = status;
+        result.call = call;
         events_.finished(play.id, result);
+        return true;
+    };
+    if (failed(PlayOutcome::SetupFailed, "TALVEX_ReloadDeviceLinks", TALVEX_ReloadDeviceLinks()))
         return Start::Ended;
-    }
-    GenericVendorWrite(kDevice, kVendorRequest, static_cast<std::uint16_t>(r.channels * 256 + 1), 0,
-                       0, nullptr);
-    DACOutputSetCount(kDevice, static_cast<std::uint32_t>(r.channels));
+    if (failed(PlayOutcome::RangeFailed, "DACSetBoardRange",
+               DACSetBoardRange(kDevice, static_cast<std::uint32_t>(r.boardRange))))
+        return Start::Ended;
+    if (failed(PlayOutcome::SetupFailed, "GenericVendorWrite",
+               GenericVendorWrite(kDevice, kVendorRequest,
+                                  static_cast<std::uint16_t>(r.channels * 256 + 1), 0, 0, nullptr)))
+        return Start::Ended;
+    if (failed(PlayOutcome::SetupFailed, "DACOutputSetCount",
+               DACOutputSetCount(kDevice, static_cast<std::uint32_t>(r.channels))))
+        return Start::Ended;
 
     announceConverting(play);
     if (waitForCodes && !waitConverted(play)) return Start::Stopped;
@@ -380,7 +390,10 @@ void Player::endPlays(std::uint32_t lastStatus) {
     while (!running_.empty()) {
         Pending& play = *running_.back();
         play.result.endBlockStatus = sendEndBlock(play);
-        if (play.result.status != 0) play.result.outcome = PlayOutcome::BlockFailed;
+        if (play.result.status != 0) {
+            play.result.outcome = PlayOutcome::BlockFailed;
+            play.result.call = "DACOutputProcess";
+        }
         events_.finished(play.id, play.result);
         ended_.splice(ended_.begin(), running_, std::prev(running_.end()));
     }

@@ -39,11 +39,14 @@ struct PlayStarted {
     waveform::ConversionSettings settings; // what the codes were converted with
 };
 
-enum class PlayOutcome { NoTable, RangeFailed, ConversionFailed, Played, BlockFailed };
+// SetupFailed: a call preparing the board other than DACSetBoardRange failed
+// (PlayResult::call names it); nothing was sent.
+enum class PlayOutcome { NoTable, RangeFailed, ConversionFailed, Played, BlockFailed, SetupFailed };
 
 struct PlayResult {
     PlayOutcome outcome = PlayOutcome::NoTable;
     std::uint32_t status = 0; // of the failed call (the last block for BlockFailed), else 0
+    const char* call = "";    // the board call that failed, "" when none did
     std::uint64_t blocks = 0; // blocks sent, refused ones included
     std::uint64_t scans = 0;  // scans in those blocks
     std::uint64_t acceptedScans = 0;

@@ -9,10 +9,11 @@ namespace board {
 namespace {
 
 // Sorted by status.
-constexpr std::array<std::pair<std::uint32_t, std::string_view>, 9> kMeanings = {{
+constexpr std::array<std::pair<std::uint32_t, std::string_view>, 10> kMeanings = {{
     {8, "the board's library ran out of memory"},
     {20, "no board at that device index"},
     {21, "the board is not ready for output"},
+    {29, "the board could not write its output (a write fault)"},
     {31, "the board is not working"},
     {50, "the board does not support that request"},
     {87, "the board refused a setting as out of its range"},

@@ -17,7 +17,6 @@ std::uint64_t Address(const void* pointer) {
     return reinterpret_cast<std::uintptr_t>(pointer);
 }
 
-
 std::uint32_t ScansForDepthValue(std::uint16_t value) {
     return value <= 1 ? 1u : static_cast<std::uint32_t>(value) + 1;
 }
@@ -169,8 +168,8 @@ std::uint32_t Board::QueueBlock(std::uint32_t device, const double* clockHz,
     double returnAt = 0;
     {
         const std::lock_guard lock(mutex_);
-        CallRecord record = Record("DACOutputProcess",
-                                       {device, Address(clockHz), numSamples, Address(samples)});
+        CallRecord record =
+            Record("DACOutputProcess", {device, Address(clockHz), numSamples, Address(samples)});
         record.clockAddress = clockHz;
         record.samplesAddress = samples;
         if (clockHz) record.clockHz = *clockHz;
@@ -195,8 +194,9 @@ std::uint32_t Board::QueueBlock(std::uint32_t device, const double* clockHz,
             loggedCodes_ += numSamples;
         }
         capture_.Write(codes, channels, record.clockHz);
-        // Written through, so the file holds every accepted scan as soon as the call returns.
-        capture_.Flush();
+        // Written through, so the file holds every accepted scan as soon as the call returns;
+        // a block the capture cannot hold is refused, so the play knows its record is short.
+        if (!capture_.Flush()) return Finish(std::move(record), status::kWriteFault);
         ++blocks_;
         returnAt = clock_.Queue(Now(), numSamples / channels, record.clockHz, state_.bufferScans);
         Finish(std::move(record), status);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <unistd.h>
 
 namespace boardsim {
 namespace {
@@ -17,8 +18,13 @@ bool Capture::Open(const std::string& path, std::string& error) {
         error = std::strerror(errno);
         return false;
     }
+    // Unbuffered: the lines are gathered in pending_, and a failed write leaves
+    // nothing behind for fclose to try again after the file was cut back.
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
     path_ = path;
     pending_ = kHeader;
+    written_ = 0;
+    failed_ = false;
     StartStream();
     return true;
 }
@@ -27,6 +33,7 @@ void Capture::Close() {
     Flush();
     file_.reset();
     pending_.clear();
+    failed_ = false;
 }
 
 void Capture::StartStream() {
@@ -55,18 +62,27 @@ void Capture::Write(std::span<const std::uint16_t> codes, std::uint32_t channels
     if (pending_.size() >= kFlushBytes) Flush();
 }
 
-void Capture::Flush() {
-    if (!file_ || pending_.empty()) return;
+bool Capture::Flush() {
+    if (!file_ || pending_.empty()) return !failed_;
     const bool written =
         std::fwrite(pending_.data(), 1, pending_.size(), file_.get()) == pending_.size() &&
         std::fflush(file_.get()) == 0;
-    pending_.clear();
-    if (!written) {
-        std::fprintf(stderr,
-                     "talvex-sim: capture file '%s' could not be written (%s); capture stopped\n",
-                     path_.c_str(), std::strerror(errno));
-        file_.reset();
+    const int error = errno;
+    if (written) {
+        written_ += static_cast<long>(pending_.size());
+        pending_.clear();
+        return true;
     }
+    pending_.clear();
+    // No half line is left behind: a reader sees whole scans only.
+    const int fd = ::fileno(file_.get());
+    const bool cut = fd >= 0 && (::ftruncate(fd, written_) == 0 || errno == EINVAL);
+    std::fprintf(stderr,
+                 "talvex-sim: capture file '%s' could not be written (%s); %scapture stopped\n",
+                 path_.c_str(), std::strerror(error), cut ? "" : "its last line may be cut; ");
+    file_.reset();
+    failed_ = true;
+    return false;
 }
 
 } // namespace boardsim

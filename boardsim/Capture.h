@@ -15,12 +15,15 @@ public:
     bool Open(const std::string& path, std::string& error);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
+    // A write failed: the file was cut back to its last whole line and capturing stopped.
+    bool Failed() const { return failed_; }
 
     // Scan times restart at 0.
     void StartStream();
     // Appends the scans of one block (codes.size() / channels of them) played at rateHz.
     void Write(std::span<const std::uint16_t> codes, std::uint32_t channels, double rateHz);
-    void Flush();
+    // Writes what Write appended; false when it could not be written whole.
+    bool Flush();
 
 private:
     struct FileCloser {
@@ -30,6 +33,8 @@ private:
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::string path_;
     std::string pending_;
+    long written_ = 0; // bytes of whole lines in the file
+    bool failed_ = false;
     // Scan k plays at runStart_ + (k - runFirst_) / runRate_: exact even after millions of scans.
     std::uint64_t scan_ = 0;
     std::uint64_t runFirst_ = 0;

@@ -3,6 +3,7 @@
 #include "board/PlayerEvents.h"
 #include "cli/FdWriter.h"
 #include "cli/ProcessStats.h"
+#include "cli/TerminalText.h"
 #include "waveform/ConversionMessage.h"
 #include "waveform/HexLines.h"
 #include "waveform/ScanBuffer.h"
@@ -58,7 +59,7 @@ std::vector<int> FreshColumnRanges(const waveform::Table& table, int boardRange)
 int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, double loadSeconds) {
     if (!options.quiet) {
         std::fflush(stdout);
-        WriteAll(STDOUT_FILENO, loaded.summary + "\n");
+        WriteAll(STDOUT_FILENO, TerminalSafe(loaded.summary) + "\n");
     }
     const auto ranges = FreshColumnRanges(*loaded.table, options.range);
     auto start = Clock::now();
@@ -68,7 +69,8 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
         buffer = waveform::BuildScanBuffer(*loaded.table, options.channels, ranges, options.range,
                                            board::kBlockScans - 1);
     } catch (const waveform::ConversionError& e) {
-        WriteAll(STDERR_FILENO, waveform::ConversionCompilerLine(e, TableName(options)) + "\n");
+        WriteAll(STDERR_FILENO,
+                 TerminalSafe(waveform::ConversionCompilerLine(e, TableName(options))) + "\n");
         return 1;
     }
     const double buildSeconds = SecondsSince(start);

@@ -9,6 +9,7 @@
 #endif
 #include "cli/PlayCommand.h"
 #include "cli/StopSignal.h"
+#include "cli/TerminalText.h"
 #include "cli/TimeOptions.h"
 #include "waveform/LoadError.h"
 #include "waveform/SameFile.h"
@@ -73,13 +74,21 @@ int Run(int argc, char** argv) {
     try {
         // "-" is standard input, so that a script can pipe a table in.
         if (options.file == "-") {
-            loaded = waveform::LoadTableText(waveform::StreamToString(STDIN_FILENO),
-                                             cli::TableName(options), options.read);
+            std::string text = waveform::StreamToString(STDIN_FILENO);
+            // A pipe cut short (a writer killed mid-line) shows as a last line without
+            // its newline; its last cell may be a number cut in half.
+            if (!options.quiet && !text.empty() && text.back() != '\n' && text.back() != '\r')
+                cli::WriteAll(STDERR_FILENO,
+                              cli::TableName(options) +
+                                  ": warning: the last line ends without a newline: the input "
+                                  "may have been cut off\n");
+            loaded = waveform::LoadTableText(std::move(text), cli::TableName(options), options.read);
         } else {
             loaded = waveform::LoadTable(options.file, {}, options.read);
         }
     } catch (const waveform::LoadError& e) {
-        cli::WriteAll(STDERR_FILENO, cli::TableName(options) + ": " + e.what() + "\n");
+        cli::WriteAll(STDERR_FILENO,
+                      cli::TerminalSafe(cli::TableName(options) + ": " + e.what()) + "\n");
         return 1;
     }
     const double loadSeconds =
@@ -100,7 +109,8 @@ int Run(int argc, char** argv) {
     }
     // Without a numeric column every scan would be the zero-volt code.
     if (loaded.table->columnCount() == 0) {
-        cli::WriteAll(STDERR_FILENO, cli::TableName(options) + ": no column holds a number\n");
+        cli::WriteAll(STDERR_FILENO,
+                      cli::TerminalSafe(cli::TableName(options)) + ": no column holds a number\n");
         return 1;
     }
     if (!options.quiet) cli::PrintTableWarnings(options, loaded);
@@ -116,7 +126,8 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         cli::WriteAll(STDERR_FILENO, "pellorin-play: out of memory\n");
     } catch (const std::exception& e) {
-        cli::WriteAll(STDERR_FILENO, std::string("pellorin-play: ") + e.what() + "\n");
+        cli::WriteAll(STDERR_FILENO,
+                      cli::TerminalSafe(std::string("pellorin-play: ") + e.what()) + "\n");
     }
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "cli/FdWriter.h"
 #include "cli/ProcessStats.h"
 #include "cli/StopSignal.h"
+#include "cli/TerminalText.h"
 #include "cli/TerminalView.h"
 #include "waveform/ConversionMessage.h"
 #include "waveform/LoadError.h"
@@ -53,7 +54,7 @@ std::string ConversionText(std::exception_ptr failure, const std::string& file) 
 } // namespace
 
 int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator) {
-    if (!options.quiet) WriteAll(STDOUT_FILENO, loaded.summary + "\n");
+    if (!options.quiet) WriteAll(STDOUT_FILENO, TerminalSafe(loaded.summary) + "\n");
 
     const std::size_t rows = loaded.table->rowCount();
     TerminalSettings terminal;
@@ -99,6 +100,11 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
         view.error(w.title + ": " + w.text);
         return 1;
     }
+    case board::PlayOutcome::SetupFailed: {
+        const board::Warning w = board::SetupWarning(result->call, result->status);
+        view.error(w.title + ": " + w.text);
+        return 1;
+    }
     case board::PlayOutcome::ConversionFailed:
         view.error(ConversionText(result->conversionFailure, TableName(options)));
         return 1;
@@ -112,9 +118,8 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     if (failed && result->status != 0) view.error(board::BlockCaption(result->status));
     // The board still holds up to a buffer of accepted scans: wait until it has played them.
     const std::uint64_t held = std::min<std::uint64_t>(
-        result->acceptedScans + (result->endBlockStatus == 0 && options.idleVolts
-                                     ? board::kBlockScans
-                                     : 0),
+        result->acceptedScans +
+            (result->endBlockStatus == 0 && options.idleVolts ? board::kBlockScans : 0),
         board::kDefaultBufferScans);
     const double drainSeconds = static_cast<double>(held) / rate;
     std::this_thread::sleep_for(std::chrono::duration<double>(drainSeconds));

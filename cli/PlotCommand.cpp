@@ -3,6 +3,7 @@
 #include "cli/DryRun.h"
 #include "cli/FdWriter.h"
 #include "cli/OutputFile.h"
+#include "cli/TerminalText.h"
 #include "cli/Warnings.h"
 #include "ui/PlotImage.h"
 #include "waveform/BoardRange.h"
@@ -48,7 +49,7 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
 
     if (!options.quiet) {
         std::fflush(stdout);
-        WriteAll(STDOUT_FILENO, loaded.summary + "\n");
+        WriteAll(STDOUT_FILENO, TerminalSafe(loaded.summary) + "\n");
     }
     // The font database loads on first use: here, while the conversion runs.
     QFontMetrics(QFont(QStringLiteral("DejaVu Sans"))).height();
@@ -69,13 +70,15 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) {
-        WriteAll(STDERR_FILENO, request.file + ": cannot write the picture: PNG encoding failed\n");
+        WriteAll(STDERR_FILENO,
+                 TerminalSafe(request.file) + ": cannot write the picture: PNG encoding failed\n");
         return 1;
     }
     const std::string reason = WriteOutputFile(
         request.file, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
     if (!reason.empty()) {
-        WriteAll(STDERR_FILENO, request.file + ": cannot write the picture: " + reason + "\n");
+        WriteAll(STDERR_FILENO,
+                 TerminalSafe(request.file) + ": cannot write the picture: " + reason + "\n");
         return 1;
     }
     return 0;

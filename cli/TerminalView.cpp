@@ -2,6 +2,7 @@
 
 #include "board/PlayTexts.h"
 #include "cli/FdWriter.h"
+#include "cli/TerminalText.h"
 #include "waveform/HexLines.h"
 
 #include <unistd.h>
@@ -63,12 +64,14 @@ StreamState TerminalView::state(double rateHz) const {
     s.rows = settings_.rows;
     const Clock::rep start = startTicks_.load();
     s.elapsedSeconds =
-        start == 0 ? 0
-                   : std::chrono::duration<double>(Clock::duration(endTicks_.load() - start)).count();
+        start == 0
+            ? 0
+            : std::chrono::duration<double>(Clock::duration(endTicks_.load() - start)).count();
     s.rateHz = rateHz;
     s.lastStatus = lastStatus_.load();
     if (settings_.scanLimit != 0) {
-        const std::uint64_t left = settings_.scanLimit > s.scans ? settings_.scanLimit - s.scans : 0;
+        const std::uint64_t left =
+            settings_.scanLimit > s.scans ? settings_.scanLimit - s.scans : 0;
         s.remainingSeconds = double(left) / rateHz;
     }
     return s;
@@ -104,7 +107,7 @@ void TerminalView::error(const std::string& line) {
     const std::lock_guard lock(mutex_);
     std::string text = settings_.progress && lineShown_ ? "\r\033[K" : "";
     lineShown_ = false;
-    WriteAll(STDERR_FILENO, text + line + "\n");
+    WriteAll(STDERR_FILENO, text + TerminalSafe(line) + "\n");
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 
 #include "cli/DryRun.h"
 #include "cli/FdWriter.h"
+#include "cli/TerminalText.h"
 #include "waveform/Preview.h"
 #include "waveform/ReadingHint.h"
 #include "waveform/TableWarnings.h"
@@ -15,7 +16,7 @@ void PrintWarnings(const std::string& file, const std::vector<std::string>& warn
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
     std::string text;
     for (const std::string& w : warnings)
-        text += name + ": warning: " + w + "\n";
+        text += TerminalSafe(name + ": warning: " + w) + "\n";
     if (!text.empty()) WriteAll(STDERR_FILENO, text);
 }
 

@@ -28,12 +28,14 @@ QString Shortened(const QString& text) {
 void ShowErrorBox(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Pellorin"), Shortened(text),
                     QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 void ShowWarningBox(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Warning, Shortened(title), Shortened(text), QMessageBox::Ok,
                     nullptr);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

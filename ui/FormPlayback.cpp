@@ -102,6 +102,11 @@ void TFormPlayback::finished(std::uint64_t play, const board::PlayResult& result
             ShowWarningBox(FromLocal(w.title), FromLocal(w.text));
             break;
         }
+        case board::PlayOutcome::SetupFailed: {
+            const board::Warning w = board::SetupWarning(result.call, result.status);
+            ShowWarningBox(FromLocal(w.title), FromLocal(w.text));
+            break;
+        }
         case board::PlayOutcome::ConversionFailed:
             // Nothing is being parsed any more, so "Parsing file…" must not stay.
             setStatus(QString());

@@ -24,8 +24,7 @@ TEST_F(PlaybackTest, AFailedBoardRangeReportsItsStatusAndSendsNothingMore) {
         EXPECT_EQ(result.status, statuses[i]);
         EXPECT_EQ(result.blocks, 0u);
         const std::string s = texts[i];
-        EXPECT_EQ(events.events(),
-                  (std::vector<Event>{{"finished", "range failed " + s, 2}}));
+        EXPECT_EQ(events.events(), (std::vector<Event>{{"finished", "range failed " + s, 2}}));
         const board::Warning w = board::RangeWarning(statuses[i]);
         EXPECT_EQ(w.title, "DACSetBoardRange Error " + s);
         EXPECT_EQ(w.text, "Error " + s + " setting board range.");
@@ -34,31 +33,46 @@ TEST_F(PlaybackTest, AFailedBoardRangeReportsItsStatusAndSendsNothingMore) {
     }
 }
 
-TEST_F(PlaybackTest, StatusesOfTheUnexaminedCallsAreIgnored) {
-    const char* const calls[] = {"TALVEX_ReloadDeviceLinks", "GenericVendorWrite",
-                                 "DACOutputSetCount"};
-    for (const char* call : calls) {
-        SCOPED_TRACE(call);
+TEST_F(PlaybackTest, AFailedPreparingCallIsNamedAndNothingIsSent) {
+    struct Case {
+        const char* call;
+        std::size_t calls; // board calls made, the failed one last
+        const char* text;
+    };
+    const Case cases[] = {
+        {"TALVEX_ReloadDeviceLinks", 1, "Error 9 reloading the device links."},
+        {"GenericVendorWrite", 3, "Error 9 configuring the output channels."},
+        {"DACOutputSetCount", 4, "Error 9 setting the output channel count."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
         boardsim::Reset();
         boardsim::SetLogCalls(true);
         events.clear();
-        // The board already has its channel count, so only the status differs.
+        // The board already has its channel count: a later block would be accepted.
         DACOutputSetCount(0, 2);
-        boardsim::SetFault(call, 9);
+        boardsim::SetFault(c.call, 9);
 
         const auto result = PlayInLockstep(Request(DistinctTable(40, 2), 2), false, 1000);
 
-        EXPECT_EQ(result.outcome, board::PlayOutcome::Played);
-        EXPECT_EQ(CallNames().size(), 6u);
-        EXPECT_EQ(BlockCalls().size(), 1u);
-        EXPECT_EQ(events.events().back(), (Event{"finished", "played 0", 6}));
+        EXPECT_EQ(result.outcome, board::PlayOutcome::SetupFailed);
+        EXPECT_STREQ(result.call, c.call);
+        EXPECT_EQ(result.status, 9u);
+        const std::vector<std::string> names = CallNames();
+        ASSERT_EQ(names.size(), c.calls + 1) << "the count set by the test comes first";
+        EXPECT_EQ(names.back(), c.call);
+        EXPECT_TRUE(BlockCalls().empty());
+        EXPECT_EQ(events.events(),
+                  (std::vector<Event>{{"finished", "setup failed 9", c.calls + 1}}));
+        const board::Warning w = board::SetupWarning(result.call, result.status);
+        EXPECT_EQ(w.title, std::string(c.call) + " Error 9");
+        EXPECT_EQ(w.text, c.text);
     }
 }
 
 TEST_F(PlaybackTest, AFailedBlockClearsTheRepeatStateAndEndsAfterIt) {
     boardsim::SetFault("DACOutputProcess", 5, 2);
-    const auto result = PlayInLockstep(Request(DistinctTable(60, 2), 2), true, 1000,
-                                       StopAfter(10));
+    const auto result = PlayInLockstep(Request(DistinctTable(60, 2), 2), true, 1000, StopAfter(10));
 
     EXPECT_EQ(result.outcome, board::PlayOutcome::BlockFailed);
     EXPECT_EQ(result.status, 5u);
@@ -76,8 +90,8 @@ TEST_F(PlaybackTest, AFailedBlockClearsTheRepeatStateAndEndsAfterIt) {
 }
 
 TEST_F(PlaybackTest, AnUnplayableCellStopsBeforeAnyBlock) {
-    const auto result = PlayInLockstep(Request(TableFromText("1\t2\n3\t4\n5\t6q\n7\t8\n"), 2),
-                                       true, 1000);
+    const auto result =
+        PlayInLockstep(Request(TableFromText("1\t2\n3\t4\n5\t6q\n7\t8\n"), 2), true, 1000);
 
     EXPECT_EQ(result.outcome, board::PlayOutcome::ConversionFailed);
     ASSERT_TRUE(result.conversionFailure);

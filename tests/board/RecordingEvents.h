@@ -19,8 +19,8 @@ struct Event {
 };
 
 inline std::string OutcomeText(const board::PlayResult& r) {
-    const char* const names[] = {"no table", "range failed", "conversion failed", "played",
-                                 "block failed"};
+    const char* const names[] = {"no table", "range failed", "conversion failed",
+                                 "played",   "block failed", "setup failed"};
     return std::string(names[static_cast<int>(r.outcome)]) + " " + std::to_string(r.status);
 }
 

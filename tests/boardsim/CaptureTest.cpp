@@ -4,8 +4,10 @@
 #include "boardsim/SimControl.h"
 #include "tests/boardsim/SimTestSupport.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace boardsim::test {
@@ -127,6 +129,33 @@ TEST_F(CaptureFile, ResetWritesWhatWasBufferedAndAnUnsetVariableStopsCapturing) 
     const auto lines = Lines(ReadFile(path_));
     ASSERT_EQ(lines.size(), 2u) << "nothing more after capturing stopped";
     EXPECT_EQ(lines[1], "0\t42");
+}
+
+// A file that fills up (here: the file size limit, as a full disk) keeps whole
+// lines only, and the block it could not take is refused, as is every later one.
+TEST_F(CaptureFile, AFullFileKeepsWholeLinesAndRefusesTheBlock) {
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 400; // the header and one block of 20 scans fit, two do not
+    setrlimit(RLIMIT_FSIZE, &small);
+
+    ASSERT_EQ(DACOutputSetCount(0, 1), 0u);
+    const std::vector<std::uint16_t> block(20, 12345);
+    std::vector<std::uint32_t> statuses;
+    for (int i = 0; i < 4; ++i)
+        statuses.push_back(Block(1000, block));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    EXPECT_EQ(statuses, (std::vector<std::uint32_t>{0, 29, 29, 29}));
+    const std::string text = ReadFile(path_);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "no half line at the end";
+    EXPECT_EQ(Lines(text).size(), 21u) << "the header and the first block";
 }
 
 } // namespace

@@ -348,6 +348,14 @@ TEST_F(PlayProgram, BoardFailuresGiveTheWindowsTextsAndFail) {
          {"--forever"},
          {"DACSetBoardRange Error 1167", "The board is not connected (1167)."},
          0},
+        {"TALVEX_SIM_FAIL=DACOutputSetCount=21",
+         {"--loops", "5"},
+         {"DACOutputSetCount Error 21: Error 21 setting the output channel count."},
+         0},
+        {"TALVEX_SIM_FAIL=GenericVendorWrite=50",
+         {"--loops", "5"},
+         {"GenericVendorWrite Error 50: Error 50 configuring the output channels."},
+         0},
     };
     const std::string file = dir_.write("wave.tsv", MakeTable(50, 2, false));
     for (const auto& c : cases) {
@@ -363,6 +371,17 @@ TEST_F(PlayProgram, BoardFailuresGiveTheWindowsTextsAndFail) {
         }
         EXPECT_EQ(CapturedScans(capturePath()).size(), c.scansPlayed);
     }
+}
+
+// A capture on a full disk: the simulator says so, refuses the block, and the play fails.
+TEST_F(PlayProgram, ACaptureThatCannotBeWrittenFailsThePlay) {
+    const std::string file = dir_.write("wave.tsv", MakeTable(50, 2, false));
+    const ChildResult result =
+        run({file, "--loops", "3"}, {"TALVEX_SIM_SPEED=0", "TALVEX_SIM_CAPTURE=/dev/full"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    for (const char* text : {"capture file '/dev/full' could not be written (No space left",
+                             "29 error on DACOutputProcess", "stopped by a board failure"})
+        EXPECT_NE(result.err.find(text), std::string::npos) << text << " in " << result.err;
 }
 
 TEST_F(PlayProgram, AConversionFailureGivesTheWindowsTextAndSendsNothing) {

@@ -75,6 +75,27 @@ TEST_F(TableInput, NamesStandardInputInItsWarnings) {
     EXPECT_NE(result.err.find("stdin: warning: line 1 "), std::string::npos) << result.err;
 }
 
+TEST_F(TableInput, WarnsOfALastLineWithoutNewlineOnStandardInput) {
+    const std::string warning =
+        "stdin: warning: the last line ends without a newline: the input may have been cut off\n";
+    const struct {
+        std::string input;
+        bool warned;
+    } cases[] = {{"1\n2\n3", true}, {"1\n2\n3\n", false}, {"1\r\n2\r\n", false}, {"1\r2\r", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const ChildResult result = clitest::RunWithInput(
+            {"-", "--dry-run", "--channels", "1"}, {"TALVEX_SIM_SPEED=0"}, dir_.path(), c.input);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err.find(warning) != std::string::npos, c.warned) << result.err;
+    }
+    // A file may end without a newline: that is how many editors save.
+    const std::string file = dir_.write("t.tsv", "1\n2\n3");
+    const ChildResult named =
+        clitest::Run({file, "--dry-run", "--channels", "1"}, {"TALVEX_SIM_SPEED=0"}, dir_.path());
+    EXPECT_EQ(named.err.find("newline"), std::string::npos) << named.err;
+}
+
 TEST_F(TableInput, NamesStandardInputInItsFailures) {
     struct Case {
         std::string input;
@@ -128,6 +149,48 @@ TEST_F(TableInput, PlacesACellThatIsNoNumberByLineAndColumn) {
                                             {"TALVEX_SIM_SPEED=0"}, dir_.path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, file + ":3:3: 'oops' is not a valid floating point value\n");
+}
+
+// A cell or a file name never reaches the terminal as control characters: a
+// cell that retitles the terminal shows escaped; markup is plain text already.
+TEST_F(TableInput, ShowsControlCharactersOfACellEscaped) {
+    struct Case {
+        std::string cell;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+        {"a\xc2\x9b"
+         "31m",
+         "a\\xc2\\x9b31m"}, // U+009B, CSI as one character
+        {"<b>bold</b>", "<b>bold</b>"},
+        {"\xc2\xb1"
+         "5V",
+         "\xc2\xb1"
+         "5V"}, // '±': printable UTF-8 is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string file = dir_.write("bad.tsv", "1\n" + c.cell + "\n");
+        for (const bool dryRun : {true, false}) {
+            std::vector<std::string> args{file, "--quiet", "--channels", "1"};
+            if (dryRun) args.push_back("--dry-run");
+            const ChildResult result = clitest::Run(args, captureEnv(), dir_.path());
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err,
+                      file + ":2:1: '" + c.shown + "' is not a valid floating point value\n");
+        }
+    }
+    // A name with an escape: the summary, the warnings and the failures show it escaped.
+    const std::string file = dir_.write("t\x1b[31m.tsv", "volts\n1\nx\n");
+    const std::string shown = (dir_.path() / "t\\x1b[31m.tsv").string();
+    const ChildResult result =
+        clitest::Run({file, "--dry-run", "--channels", "1"}, {"TALVEX_SIM_SPEED=0"}, dir_.path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "t\\x1b[31m.tsv - 3 Rows, 1 Cols\n");
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(shown + ":3:1: 'x'"), std::string::npos) << result.err;
 }
 
 } // namespace

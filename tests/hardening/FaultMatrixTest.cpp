@@ -186,30 +186,40 @@ TEST_F(FaultMatrix, BoardRangeFailureOrUnpluggedBoardStopsBeforeAnything) {
     EXPECT_EQ(boardsim::GetCounters().blocks, 0u);
 }
 
-// The device links, request 199 and the output count are sent and not looked at.
-TEST_F(FaultMatrix, PreparingCallsThatFailAreNotNoticed) {
-    const char* const failingCalls[] = {"TALVEX_ReloadDeviceLinks", "GenericVendorWrite",
-                                        "DACOutputSetCount"};
+// The device links, request 199 and the output count are each checked: a
+// failure stops the Play before any block, with a warning naming that call.
+TEST_F(FaultMatrix, APreparingCallThatFailsStopsThePlayNamingIt) {
+    struct Row {
+        const char* call;
+        std::size_t calls; // the board calls of the Play, the failed one last
+        const char* text;
+    };
+    const Row rows[] = {
+        {"TALVEX_ReloadDeviceLinks", 1, "Error 31 reloading the device links.\nThe board is not working (31)."},
+        {"GenericVendorWrite", 3, "Error 31 configuring the output channels.\nThe board is not working (31)."},
+        {"DACOutputSetCount", 4, "Error 31 setting the output channel count.\nThe board is not working (31)."},
+    };
     load("a.tsv", DistinctRows(50, 4, 0));
     click(form_->PlayButton); // a first Play sets the output count the board keeps
-    for (const char* failing : failingCalls) {
-        SCOPED_TRACE(failing);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
         boardsim::ClearCallLog();
         boardsim::ClearFaults();
-        boardsim::SetFault(failing, 31);
+        boardsim::SetFault(row.call, 31);
         form_->setWindowTitle("Pellorin");
-        repeatUntil([](std::size_t blocks) { return blocks < 6; });
+        const std::size_t boxesBefore = boxes_->boxes().size();
+        click(form_->cbForever);
+        settle();
+        form_->cbForever->setChecked(false);
 
         const auto log = boardsim::CallLog();
-        ASSERT_GE(log.size(), 5u);
-        EXPECT_EQ(Functions({log.begin(), log.begin() + 5}), kFullPlay);
-        for (const auto& record : log)
-            EXPECT_EQ(record.status, record.function == failing ? 31u : 0u) << record.function;
-        EXPECT_TRUE(boxes_->boxes().empty());
+        EXPECT_EQ(Functions(log),
+                  std::vector<std::string>(kFullPlay.begin(), kFullPlay.begin() + row.calls));
+        ASSERT_EQ(boxes_->boxes().size(), boxesBefore + 1);
+        expectWarning(boxesBefore, QString(row.call) + " Error 31", row.text);
         EXPECT_EQ(form_->windowTitle(), "Pellorin");
         EXPECT_EQ(form_->PlayReportLabel->text(), "");
-        EXPECT_EQ(viewLines(form_->CountDataMemo).size(), 50);
-        ExpectBlocksInsideBuffer(calls("DACOutputProcess"), rawRows());
+        EXPECT_FALSE(form_->playing());
     }
 }
 
@@ -233,8 +243,6 @@ TEST_F(FaultMatrix, ARefusedBlockEndsThePlayWithCaptionAndWarning) {
         {"7th block of a repeat", [] { boardsim::SetFault("DACOutputProcess", 1234, 7); }, 0, true,
          1234, 7},
         {"every block", [] { boardsim::SetFault("DACOutputProcess", 31); }, 0, true, 31, 1},
-        {"output count refused on a fresh board",
-         [] { boardsim::SetFault("DACOutputSetCount", 87); }, 0, true, 21, 1},
         {"board unplugged after 4 blocks", [] {}, 4, true, 1167, 0},
     };
     writeFile("a.tsv", DistinctRows(50, 3, 0));

@@ -214,6 +214,24 @@ TEST_F(WindowTest, ConversionFailureShowsTheErrorBoxAndClearsTheStatus) {
     EXPECT_FALSE(form_->playing());
 }
 
+// A cell or a file name is text, never markup: no bold, no picture read from disk.
+TEST_F(WindowTest, MarkupInACellOrANameShowsAsText) {
+    const QString name = QStringLiteral("<b>bold.tsv");
+    const std::string cell = "<img src=\"" + dir_.path().toStdString() + "/x.png\">";
+    writeFile(name, "1\n" + cell + "\n");
+    chooseAndLoad(name);
+    EXPECT_EQ(form_->FileLabel->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(form_->FileLabel->text().startsWith(name))
+        << form_->FileLabel->text().toStdString();
+    click(form_->PlayButton);
+    ASSERT_EQ(boxes_->boxes().size(), 1u);
+    const ShownBox& box = boxes_->boxes()[0];
+    EXPECT_EQ(box.format, Qt::PlainText);
+    EXPECT_EQ(box.text, "'" + QString::fromStdString(cell) +
+                            "' is not a valid floating point value\nLine 2, column 1 of " + name +
+                            ".");
+}
+
 TEST_F(WindowTest, BoardFailuresShowWarningsWithoutAnOwner) {
     writeFile("t.tsv", NumberRows(40, 1));
     chooseAndLoad("t.tsv");

@@ -3,14 +3,14 @@
 #include "ui/LineView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 BoxWatcher::BoxWatcher() {
     QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
@@ -21,8 +21,8 @@ void BoxWatcher::poll() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box || !box->isVisible()) continue;
-        boxes_.push_back(
-            {box->icon(), box->windowTitle(), box->text(), box->parentWidget() != nullptr});
+        boxes_.push_back({box->icon(), box->windowTitle(), box->text(),
+                          box->parentWidget() != nullptr, box->textFormat()});
         box->done(QMessageBox::Ok);
     }
 }

@@ -29,6 +29,7 @@ struct ShownBox {
     QString title;
     QString text;
     bool owned; // has an owner window
+    Qt::TextFormat format;
 };
 
 // Closes every message box as soon as it shows and keeps what it said.
