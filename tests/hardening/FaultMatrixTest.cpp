@@ -195,9 +195,12 @@ TEST_F(FaultMatrix, APreparingCallThatFailsStopsThePlayNamingIt) {
         const char* text;
     };
     const Row rows[] = {
-        {"TALVEX_ReloadDeviceLinks", 1, "Error 31 reloading the device links.\nThe board is not working (31)."},
-        {"GenericVendorWrite", 3, "Error 31 configuring the output channels.\nThe board is not working (31)."},
-        {"DACOutputSetCount", 4, "Error 31 setting the output channel count.\nThe board is not working (31)."},
+        {"TALVEX_ReloadDeviceLinks", 1,
+         "Error 31 reloading the device links.\nThe board is not working (31)."},
+        {"GenericVendorWrite", 3,
+         "Error 31 configuring the output channels.\nThe board is not working (31)."},
+        {"DACOutputSetCount", 4,
+         "Error 31 setting the output channel count.\nThe board is not working (31)."},
     };
     load("a.tsv", DistinctRows(50, 4, 0));
     click(form_->PlayButton); // a first Play sets the output count the board keeps
