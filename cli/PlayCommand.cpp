@@ -93,7 +93,7 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
 
     switch (result->outcome) {
     case board::PlayOutcome::NoTable:
-        view.error(TableName(options) + ": holds no rows to play");
+        view.error(TerminalSafe(TableName(options)) + ": holds no rows to play");
         return 1;
     case board::PlayOutcome::RangeFailed: {
         const board::Warning w = board::RangeWarning(result->status);
@@ -106,7 +106,7 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
         return 1;
     }
     case board::PlayOutcome::ConversionFailed:
-        view.error(ConversionText(result->conversionFailure, TableName(options)));
+        view.error(TerminalSafe(ConversionText(result->conversionFailure, TableName(options))));
         return 1;
     case board::PlayOutcome::Played:
     case board::PlayOutcome::BlockFailed:

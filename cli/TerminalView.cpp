@@ -2,7 +2,6 @@
 
 #include "board/PlayTexts.h"
 #include "cli/FdWriter.h"
-#include "cli/TerminalText.h"
 #include "waveform/HexLines.h"
 
 #include <unistd.h>
@@ -107,7 +106,7 @@ void TerminalView::error(const std::string& line) {
     const std::lock_guard lock(mutex_);
     std::string text = settings_.progress && lineShown_ ? "\r\033[K" : "";
     lineShown_ = false;
-    WriteAll(STDERR_FILENO, text + TerminalSafe(line) + "\n");
+    WriteAll(STDERR_FILENO, text + line + "\n");
 }
 
 } // namespace cli

@@ -37,7 +37,8 @@ public:
     std::optional<board::PlayResult> waitFinished(std::chrono::milliseconds wait);
     // Main thread: redraws the progress line at most ten times a second.
     void drawProgress(double rateHz);
-    // Main thread: prints a line on stderr, clearing the progress line first.
+    // Main thread: prints a line on stderr, clearing the progress line first; text
+    // from the table must come escaped (TerminalSafe).
     void error(const std::string& line);
     StreamState state(double rateHz) const;
     // Ends the progress line and prints the final line (unless quiet).
