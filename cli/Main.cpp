@@ -82,7 +82,8 @@ int Run(int argc, char** argv) {
                               cli::TableName(options) +
                                   ": warning: the last line ends without a newline: the input "
                                   "may have been cut off\n");
-            loaded = waveform::LoadTableText(std::move(text), cli::TableName(options), options.read);
+            loaded =
+                waveform::LoadTableText(std::move(text), cli::TableName(options), options.read);
         } else {
             loaded = waveform::LoadTable(options.file, {}, options.read);
         }
