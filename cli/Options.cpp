@@ -60,6 +60,10 @@ public:
         if (options_.plot) {
             options_.plot->width = width_;
             options_.plot->height = height_;
+            options_.plot->lanes = lanes_;
+            options_.plot->hidden = hidden_;
+            options_.plot->fromRow = fromRow_;
+            options_.plot->toRow = toRow_;
         }
         return {options_, {}};
     }
@@ -72,6 +76,14 @@ private:
             error_ = "no table file given";
         } else if (sized_ && !options_.plot) {
             error_ = "--width and --height size the picture of --plot, which is missing";
+        } else if (!drawOption_.empty() && !options_.plot) {
+            error_ = drawOption_ + " shapes the picture of --plot, which is missing";
+        } else if (fromRow_ && toRow_ && *toRow_ < *fromRow_) {
+            error_ = "--to " + std::to_string(*toRow_) + " comes before --from " +
+                     std::to_string(*fromRow_);
+        } else if (hidden_ != 0 && (~hidden_ & ((1u << options_.channels) - 1)) == 0) {
+            error_ = "--show names none of the " + std::to_string(options_.channels) +
+                     " channels that play";
         } else if (options_.plot) {
             const std::string unplayed = options_.codes   ? "--codes"
                                          : options_.stats ? "--stats"
@@ -111,7 +123,8 @@ private:
         if (name == "--channels" || name == "--range" || name == "--rate" || name == "--loops" ||
             name == "--seconds" || name == "--idle" || name == "--plot" || name == "--width" ||
             name == "--height" || name == "--columns" || name == "--skip-lines" ||
-            name == "--run" || name == "--resample") {
+            name == "--run" || name == "--resample" || name == "--show" || name == "--from" ||
+            name == "--to") {
             const auto value = inlineValue ? inlineValue : takeValue(name);
             if (value) valued(name, *value);
             return;
@@ -127,6 +140,19 @@ private:
         if (name == "--quiet" || name == "-q") target = &options_.quiet;
         if (name == "--help" || name == "-h") target = &options_.help;
         if (name == "--version") target = &options_.version;
+        if (name == "--lanes" || name == "--overlaid") {
+            if (inlineValue) {
+                error_ = std::string(name) + " takes no value";
+                return true;
+            }
+            if (lanes_ && *lanes_ != (name == "--lanes")) {
+                error_ = "--lanes and --overlaid cannot be combined";
+                return true;
+            }
+            lanes_ = name == "--lanes";
+            drawOption_ = std::string(name);
+            return true;
+        }
         const bool once = name == "--once";
         const bool forever = name == "--forever";
         if (!target && !once && !forever) return false;
@@ -233,6 +259,16 @@ private:
             options_.read.run = value == "all" ? waveform::ReadChoice::kAllRuns : *k;
         } else if (name == "--plot") {
             plotFile(value);
+        } else if (name == "--show") {
+            showChannels(value);
+        } else if (name == "--from" || name == "--to") {
+            const auto row = WholeNumber<std::size_t>(value);
+            if (!row || *row < 1) {
+                error_ = std::string(name) + " takes a row number from 1, not " + Quoted(value);
+                return;
+            }
+            (name == "--from" ? fromRow_ : toRow_) = *row;
+            drawOption_ = std::string(name);
         } else {
             pictureSide(name, value);
         }
@@ -252,6 +288,30 @@ private:
         }
         if (!options_.plot) options_.plot.emplace();
         options_.plot->file = std::string(value);
+    }
+
+    // 1,3,5-8: the channels the picture draws, counted from 1.
+    void showChannels(std::string_view value) {
+        std::uint32_t shown = 0;
+        std::string_view rest = value;
+        while (error_.empty()) {
+            const std::string_view item = rest.substr(0, rest.find(','));
+            const auto dash = item.find('-');
+            const auto low = WholeNumber<int>(item.substr(0, dash));
+            const auto high =
+                dash == std::string_view::npos ? low : WholeNumber<int>(item.substr(dash + 1));
+            if (!low || !high || *low < 1 || *high < *low || *high > board::kChannels) {
+                error_ = "--show takes channels from 1 to " + std::to_string(board::kChannels) +
+                         " like 1,3,5-8, not " + Quoted(value);
+                return;
+            }
+            for (int ch = *low; ch <= *high; ++ch)
+                shown |= 1u << (ch - 1);
+            if (item.size() == rest.size()) break;
+            rest.remove_prefix(item.size() + 1);
+        }
+        hidden_ = ~shown;
+        drawOption_ = "--show";
     }
 
     void pictureSide(std::string_view name, std::string_view value) {
@@ -305,6 +365,10 @@ private:
     std::string idleText_;    // --idle's level as given, for the message
     std::string secondsText_; // --seconds as given
     bool sized_ = false;
+    std::string drawOption_; // the last of --lanes, --overlaid, --show, --from, --to
+    std::optional<bool> lanes_;
+    std::uint32_t hidden_ = 0;
+    std::optional<std::size_t> fromRow_, toRow_;
     int width_ = PlotRequest{}.width;
     int height_ = PlotRequest{}.height;
     Options options_;
@@ -364,6 +428,11 @@ std::string UsageText(std::string_view program) {
            "  --height H     the picture's height in pixels, " +
            std::to_string(kPlotMinSide) + " to " + std::to_string(kPlotMaxSide) +
            " (default 400)\n"
+           "  --lanes, --overlaid  the picture draws each channel in a lane of its own,\n"
+           "                 or all over one volt axis (default: lanes from 4 channels)\n"
+           "  --show LIST    the channels the picture draws, like 1,3,5-8 (default: all)\n"
+           "  --from ROW, --to ROW  the rows the picture spans, counted from 1\n"
+           "                 (default: the whole table)\n"
            "  -q, --quiet    print nothing but errors and what --codes, --stats ask for\n"
            "                 (default: the summary line and the progress on stderr)\n"
            "  -h, --help     show this help and exit\n"

@@ -19,11 +19,16 @@ enum class PlayMode { Once, Loops, Seconds, Forever };
 inline constexpr int kPlotMinSide = 100;
 inline constexpr int kPlotMaxSide = 10000;
 
-// --plot OUT.png [--width W] [--height H]: a picture of what would play.
+// --plot OUT.png [--width W] [--height H] [--lanes|--overlaid] [--show LIST]
+// [--from ROW] [--to ROW]: a picture of what would play.
 struct PlotRequest {
     std::string file;
     int width = 1200;
     int height = 400;
+    std::optional<bool> lanes;          // none: lanes from 4 channels on
+    std::uint32_t hidden = 0;           // bit ch: channel ch is not drawn (--show)
+    std::optional<std::size_t> fromRow; // counted from 1, both included
+    std::optional<std::size_t> toRow;
 };
 
 struct Options {

@@ -64,8 +64,23 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
                                        : QStringLiteral("%1 channels").arg(options.channels))
             .arg(QString::fromUtf8(range.data(), static_cast<qsizetype>(range.size())))
             .arg(options.rate);
-    const QImage image =
-        RenderPlot(preview, QSize(request.width, request.height), options.rate, title);
+    TPlotLook look;
+    if (request.lanes) look.lanes = *request.lanes ? TLaneMode::Lanes : TLaneMode::Overlaid;
+    look.hidden = request.hidden;
+    TPlotWindow window;
+    if (request.fromRow || request.toRow) {
+        const std::size_t rows = preview.buffer ? preview.envelope.scans() : 0;
+        const std::size_t from = request.fromRow.value_or(1);
+        if (from > rows) {
+            WriteAll(STDERR_FILENO, "pellorin-play: --from " + std::to_string(from) +
+                                        ": the table plays " + std::to_string(rows) + " rows\n");
+            return 2;
+        }
+        const std::size_t to = std::min(request.toRow.value_or(rows), rows);
+        window = {static_cast<double>(from - 1), static_cast<double>(to - from + 1)};
+    }
+    const QImage image = RenderPlot(preview, QSize(request.width, request.height), options.rate,
+                                    title, window, look);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

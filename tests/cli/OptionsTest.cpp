@@ -234,6 +234,44 @@ TEST(ParseArguments, ReadsThePlotOptionsWithTheOthers) {
     EXPECT_FALSE(named.options->plot);
 }
 
+TEST(ParseArguments, ReadsWhatThePictureDraws) {
+    const auto result = Parse(
+        {"t.tsv", "--show", "1,3-4,16", "--from", "10", "--plot", "o.png", "--to=20", "--lanes"});
+    ASSERT_TRUE(result.options) << result.error;
+    const cli::PlotRequest& plot = *result.options->plot;
+    EXPECT_EQ(plot.lanes, true);
+    EXPECT_EQ(plot.hidden, ~((1u << 0) | (1u << 2) | (1u << 3) | (1u << 15)));
+    EXPECT_EQ(plot.fromRow, 10u);
+    EXPECT_EQ(plot.toRow, 20u);
+    const auto plain = Parse({"t.tsv", "--plot", "o.png", "--overlaid"});
+    ASSERT_TRUE(plain.options) << plain.error;
+    EXPECT_EQ(plain.options->plot->lanes, false);
+    EXPECT_EQ(plain.options->plot->hidden, 0u);
+    EXPECT_FALSE(plain.options->plot->fromRow);
+    const Refused refused[] = {
+        {{"t.tsv", "--plot", "o.png", "--show", "0"},
+         "--show takes channels from 1 to 16 like 1,3,5-8, not '0'"},
+        {{"t.tsv", "--plot", "o.png", "--show", "17"}, "not '17'"},
+        {{"t.tsv", "--plot", "o.png", "--show", "4-2"}, "not '4-2'"},
+        {{"t.tsv", "--plot", "o.png", "--show", "1,,2"}, "not '1,,2'"},
+        {{"t.tsv", "--plot", "o.png", "--show", "9-12"},
+         "--show names none of the 8 channels that play"},
+        {{"t.tsv", "--lanes"}, "--lanes shapes the picture of --plot, which is missing"},
+        {{"t.tsv", "--from", "3"}, "--from shapes the picture of --plot, which is missing"},
+        {{"t.tsv", "--plot", "o.png", "--lanes", "--overlaid"},
+         "--lanes and --overlaid cannot be combined"},
+        {{"t.tsv", "--plot", "o.png", "--lanes=yes"}, "--lanes takes no value"},
+        {{"t.tsv", "--plot", "o.png", "--from", "0"}, "--from takes a row number from 1, not '0'"},
+        {{"t.tsv", "--plot", "o.png", "--from", "9", "--to", "5"}, "--to 5 comes before --from 9"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto r = Parse(c.args);
+        EXPECT_FALSE(r.options.has_value());
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+    }
+}
+
 TEST(ParseArguments, SameModeTwiceIsNotAConflict) {
     const auto result = Parse({"a.tsv", "--loops", "2", "--loops", "5"});
     ASSERT_TRUE(result.options) << result.error;

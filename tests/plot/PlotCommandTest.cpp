@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -82,6 +83,57 @@ TEST_F(PlotCommand, WritesAPngOfTheAskedSizeAndPlaysNothing) {
             EXPECT_TRUE(line.isEmpty() || line.startsWith('#')) << line.toStdString();
         }
     }
+}
+
+// Pixels of a colour below the picture's legend line.
+int Count(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 20; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
+}
+
+TEST_F(PlotCommand, DrawsTheChannelsAndRowsAsked) {
+    const QRgb blue = qRgb(0x1f, 0x77, 0xb4), red = qRgb(0xd6, 0x27, 0x28);
+    const auto draw = [&](QStringList more) {
+        QStringList args{QStringLiteral("step.tsv"),   QStringLiteral("-q"),
+                         QStringLiteral("--channels"), QStringLiteral("2"),
+                         QStringLiteral("--plot"),     QStringLiteral("o.png")};
+        const Outcome run = PellorinPlay(args + more, dir_.path());
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        return QImage(dir_.filePath(QStringLiteral("o.png")), "PNG");
+    };
+    const QImage onlySecond = draw({QStringLiteral("--show"), QStringLiteral("2")});
+    EXPECT_EQ(Count(onlySecond, blue), 0);
+    EXPECT_GT(Count(onlySecond, red), 100);
+    // Rows 300 to 400 of channel 2 stand at 5 V: one flat line across.
+    const QImage late =
+        draw({QStringLiteral("--show"), QStringLiteral("2"), QStringLiteral("--from"),
+              QStringLiteral("300"), QStringLiteral("--to"), QStringLiteral("400")});
+    std::set<int> rows;
+    for (int y = 20; y < late.height(); ++y)
+        for (int x = 0; x < late.width(); ++x)
+            if (late.pixel(x, y) == red) rows.insert(y);
+    EXPECT_EQ(rows.size(), 1u);
+    // In lanes each channel keeps to its half.
+    const QImage lanes = draw({QStringLiteral("--lanes")});
+    int blueBottom = 0, redTop = lanes.height();
+    for (int y = 20; y < lanes.height(); ++y)
+        for (int x = 0; x < lanes.width(); ++x) {
+            if (lanes.pixel(x, y) == blue) blueBottom = std::max(blueBottom, y);
+            if (lanes.pixel(x, y) == red) redTop = std::min(redTop, y);
+        }
+    EXPECT_LT(blueBottom, redTop);
+
+    const Outcome past =
+        PellorinPlay({QStringLiteral("step.tsv"), QStringLiteral("--plot"), QStringLiteral("p.png"),
+                      QStringLiteral("--from"), QStringLiteral("500")},
+                     dir_.path());
+    EXPECT_EQ(past.status, 2);
+    EXPECT_TRUE(past.err.contains(QStringLiteral("--from 500: the table plays 401 rows")))
+        << past.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("p.png"))));
 }
 
 TEST_F(PlotCommand, QuietKeepsWarningsOffAndPlayPrintsThemToo) {
