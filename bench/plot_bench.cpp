@@ -9,6 +9,8 @@
 //   redraw median, redraw p99   one repaint of the 1600-pixel plot (s)
 //   redraws          how many repaints were timed
 //   empty redraw median  the same plot with no table (s)
+//   lanes redraw median, lanes redraw p99  the plot alone at 1600 x 800, a lane a channel (s)
+//   overlaid redraw median, overlaid redraw p99  the same plot, channels overlaid (s)
 //   conversion       BuildScanBuffer, best of 3 (s)
 //   envelope         building the envelope from that buffer, best of 5 (s)
 //   envelope bytes, code bytes
@@ -37,6 +39,7 @@ using bench::Clock;
 using bench::Seconds;
 
 constexpr int kPlotWidth = 1600;
+constexpr int kLanesHeight = 800;
 
 template <class F> double BestOf(int runs, F&& f) {
     double best = 1e9;
@@ -101,6 +104,31 @@ int main(int argc, char* argv[]) {
     const double median = times[times.size() / 2];
     const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
 
+    // The plot alone and large, in lanes and overlaid, alternating so both see the same machine.
+    form.ShowPlotAlone(true);
+    plot.parentWidget()->resize(kPlotWidth, kLanesHeight);
+    QCoreApplication::processEvents();
+    if (plot.size() != QSize(kPlotWidth, kLanesHeight)) {
+        std::fprintf(stderr, "plot-bench: the plot alone is %d x %d\n", plot.width(),
+                     plot.height());
+        return 1;
+    }
+    std::vector<double> laned, overlaid;
+    TPlotLook look = plot.look();
+    for (int i = 0; i < redraws; ++i)
+        for (TLaneMode mode : {TLaneMode::Lanes, TLaneMode::Overlaid}) {
+            look.lanes = mode;
+            plot.setLook(look);
+            const auto t0 = Clock::now();
+            plot.redraw();
+            (mode == TLaneMode::Lanes ? laned : overlaid).push_back(Seconds(t0, Clock::now()));
+        }
+    std::sort(laned.begin(), laned.end());
+    std::sort(overlaid.begin(), overlaid.end());
+    const auto at = [](const std::vector<double>& v, int percent) {
+        return v[std::min(v.size() - 1, v.size() * static_cast<std::size_t>(percent) / 100)];
+    };
+
     const waveform::Preview& p = *plot.preview();
     waveform::ScanBuffer buffer;
     const double conversion = BestOf(3, [&] {
@@ -114,6 +142,10 @@ int main(int argc, char* argv[]) {
     std::printf("load click: %.4f\nload to plot: %.4f\n", loadClick, loadToPlot);
     std::printf("redraw median: %.5f\nredraw p99: %.5f\nredraws: %d\n", median, p99, redraws);
     std::printf("empty redraw median: %.7f\n", empty[empty.size() / 2]);
+    std::printf("lanes redraw median: %.5f\nlanes redraw p99: %.5f\n", at(laned, 50),
+                at(laned, 99));
+    std::printf("overlaid redraw median: %.5f\noverlaid redraw p99: %.5f\n", at(overlaid, 50),
+                at(overlaid, 99));
     std::printf("conversion: %.4f\nenvelope: %.4f\n", conversion, build);
     std::printf("envelope bytes: %zu\ncode bytes: %zu\n", envelope.memoryBytes(),
                 buffer.rows * buffer.channels * sizeof(std::uint16_t));
