@@ -42,6 +42,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 
 namespace {
 
@@ -63,11 +64,15 @@ constexpr std::array<double, 5> kPresetHz = {512, 1024, 4096, 1000, 2000};
 // The board's outputs: the channel counts offered, and the columns that can ever play.
 constexpr int kBoardChannels = board::kChannels;
 
-// The first local file among the dropped items, or an empty string.
-QString DroppedFile(const QMimeData* data) {
+// The first local file among the dropped items, as the file system's bytes
+// (a URL carries them percent-encoded, also when they are no UTF-8), or an
+// empty string.
+std::string DroppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls()) return {};
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return url.toLocalFile();
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                .toStdString();
     return {};
 }
 
@@ -384,21 +389,20 @@ void TMainForm::LoadButtonClick() {
     guarded([this] {
         const QString name = MainFileEdit->text();
         // The mask stands in the box when no file is chosen: the table stays.
-        if (name != fileChooser_->mask()) loadFile(name);
+        if (name != fileChooser_->mask()) loadFile(fileChooser_->chosenPath(), name);
         UpdatePlayEnabled();
         // At once: the conversion starts before the window repaints.
         showPlotSource();
     });
 }
 
-void TMainForm::loadFile(const QString& name) {
+void TMainForm::loadFile(const std::string& path, const QString& name) {
     FileRows.reset();
     loadedFile_.clear();
     FileLabel->clear();
     try {
         waveform::LoadedTable loaded = waveform::LoadTable(
-            name.toLocal8Bit().toStdString(),
-            [this](const std::shared_ptr<const waveform::FileText>& text) {
+            path, [this](const std::shared_ptr<const waveform::FileText>& text) {
                 if (cbDisplayFile->isChecked())
                     FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
             });
@@ -455,21 +459,26 @@ void TMainForm::MainFileEditEnter() {
     LoadButtonClick();
 }
 
-void TMainForm::OpenFile(const QString& path) {
-    const QFileInfo file(path);
+void TMainForm::OpenFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(path, error).lexically_normal();
     // A folder that cannot be entered leaves the whole path in the box, so the load says why.
-    const bool entered = fileChooser_->enter(file.absolutePath());
-    fileChooser_->choose(entered ? file.fileName() : file.absoluteFilePath());
+    const bool entered = !error && fileChooser_->enter(file.parent_path().string());
+    fileChooser_->choose(entered ? file.filename().string() : error ? path : file.string());
     LoadButtonClick();
 }
 
+void TMainForm::OpenFile(const QString& path) {
+    OpenFile(path.toUtf8().toStdString());
+}
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!DroppedFile(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-    const QString file = DroppedFile(event->mimeData());
-    if (file.isEmpty()) return;
+    const std::string file = DroppedFile(event->mimeData());
+    if (file.empty()) return;
     event->acceptProposedAction();
     OpenFile(file);
 }

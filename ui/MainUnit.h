@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -48,6 +49,8 @@ public:
     void SetDefaults();
     // Shows the file's folder in the chooser, names the file in the edit box
     // and loads it as Load does: the file named on the command line or dropped.
+    // path is the file system's bytes, so any name opens (`pellorin FILE`).
+    void OpenFile(const std::string& path);
     void OpenFile(const QString& path);
 
     // Handlers.
@@ -130,7 +133,8 @@ private:
     void createControls();
     void setTabOrder();
     void connectHandlers();
-    void loadFile(const QString& name);
+    // path: the file system's bytes; shown: the name as the edit box shows it.
+    void loadFile(const std::string& path, const QString& shown);
     // Shows the loaded table under the current settings once the handler that asks has run.
     void refreshPlot();
     void showPlotSource();

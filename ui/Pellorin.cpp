@@ -42,6 +42,6 @@ int main(int argc, char* argv[]) {
     form.SetDefaults();
     form.show();
     CloseOnQuitSignals(form);
-    if (!command.file.empty()) form.OpenFile(QString::fromLocal8Bit(command.file));
+    if (!command.file.empty()) form.OpenFile(command.file);
     return QApplication::exec();
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <fstream>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -186,4 +187,56 @@ TEST(CommandLine, ReadsTheFileHelpAndVersion) {
         EXPECT_EQ(parsed.file, c.file) << testing::PrintToString(c.args);
         EXPECT_EQ(parsed.error, c.error) << testing::PrintToString(c.args);
     }
+}
+
+// A name that is no valid UTF-8 (here Latin-1 "café" and a stray 0xFF byte):
+// listed with replacement characters, chosen, loaded and played; opened from
+// the command line and from a drop as well.
+TEST_F(WindowTest, ANameThatIsNoUtf8IsListedLoadedAndPlayed) {
+    const std::string raw = "caf\xe9 \xff.tsv";
+    const QString shown = QStringLiteral("caf\ufffd \ufffd.tsv");
+    const std::string folder = dir_.path().toStdString();
+    {
+        std::ofstream out(folder + "/" + raw, std::ios::binary);
+        out << "0\t5\n10\t2.5\n";
+    }
+    writeFile("plain.tsv", kTable); // lists the folder again
+    QStringList listed;
+    for (int i = 0; i < form_->MainFileList->count(); ++i)
+        listed << form_->MainFileList->item(i)->text();
+    EXPECT_EQ(listed, (QStringList{shown, "plain.tsv"}));
+
+    chooseAndLoad(shown);
+    EXPECT_EQ(form_->FileLabel->text(), shown + " - 2 Rows, 2 Cols");
+    ASSERT_TRUE(form_->PlayButton->isEnabled());
+    form_->cbNumDACs->setCurrentIndex(1); // 2 channels
+    click(form_->PlayButton);
+    const auto blocks = calls("DACOutputProcess");
+    ASSERT_EQ(blocks.size(), 1u);
+    ASSERT_GE(blocks[0].samples.size(), 4u);
+    EXPECT_EQ(blocks[0].samples[0], 0x0000u); // 0 V on 0-10V
+    EXPECT_EQ(blocks[0].samples[1], 0x8000u); // 5 V
+    EXPECT_EQ(blocks[0].samples[2], 0xFFFFu); // 10 V
+    EXPECT_TRUE(boxes_->boxes().empty());
+
+    // From the command line, by its bytes, from another folder.
+    QDir().mkdir("elsewhere");
+    form_->OpenFile(folder + "/elsewhere/../" + raw);
+    EXPECT_EQ(form_->FileLabel->text(), shown + " - 2 Rows, 2 Cols");
+    EXPECT_EQ(form_->MainFileEdit->text(), shown);
+    ASSERT_NE(form_->MainFileList->currentItem(), nullptr);
+    EXPECT_EQ(form_->MainFileList->currentItem()->text(), shown);
+
+    // A file manager's drop carries the bytes percent-encoded.
+    form_->OpenFile(QStringLiteral("plain.tsv"));
+    ASSERT_EQ(form_->FileLabel->text(), "plain.tsv - 3 Rows, 3 Cols");
+    const QUrl url = QUrl::fromEncoded(
+        "file://" + QByteArray::fromStdString(folder).toPercentEncoding("/") + "/caf%E9%20%FF.tsv");
+    ASSERT_TRUE(DragAndDrop(form_->GroupBox2, *Urls({url})));
+    EXPECT_EQ(form_->FileLabel->text(), shown + " - 2 Rows, 2 Cols");
+
+    // A missing name of that kind is said readably.
+    form_->OpenFile(folder + "/gone\xfe.tsv");
+    EXPECT_EQ(form_->FileLabel->text(),
+              QStringLiteral("gone\ufffd.tsv - cannot open: No such file or directory"));
 }
