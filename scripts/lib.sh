@@ -11,6 +11,10 @@ PELLORIN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
 PELLORIN_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils man-db)
 # And only scripts/check-package: Debian's package checker.
 PELLORIN_CHECK_PACKAGES=(lintian)
+# What scripts/run builds: the two programs and the board library, nothing of
+# the tests or benchmarks, so the first start takes minutes (scripts/test
+# builds the rest).
+PELLORIN_RUN_TARGETS=(pellorin pellorin-play talvex)
 
 die() {
     echo "pellorin: $*" >&2
@@ -39,13 +43,25 @@ ensure_packages() {
         die "could not install ${missing[*]} (see /tmp/pellorin-apt.log)"
 }
 
-# configure_and_build BUILD_DIR [cmake options...]
+# configure_and_build BUILD_DIR [cmake options...] [--targets TARGET...]
+# Without --targets everything is built.
 configure_and_build() {
     local dir=$1
     shift
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != --targets ]; do
+        options+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    targets=("$@")
     if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$PELLORIN_ROOT" -B "$dir" -G Ninja "$@" >/dev/null ||
+        cmake -S "$PELLORIN_ROOT" -B "$dir" -G Ninja "${options[@]}" >/dev/null ||
             die "cmake could not configure $dir"
     fi
-    cmake --build "$dir" || die "build failed in $dir"
+    if [ ${#targets[@]} -gt 0 ]; then
+        cmake --build "$dir" --target "${targets[@]}" || die "build failed in $dir"
+    else
+        cmake --build "$dir" || die "build failed in $dir"
+    fi
 }
