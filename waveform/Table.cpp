@@ -87,7 +87,7 @@ Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choic
     const std::span<const LineSpan> lines(file.lines());
 
     table.firstLine_ = std::min(choice.skipLines, file.lineCount());
-    table.rows_ = lines.subspan(table.firstLine_);
+    table.rowCount_ = lines.size() - table.firstLine_;
     if (choice.run != 0) {
         const std::vector<LineSpan> runs = FindRuns(file, table.firstLine_);
         table.runCount_ = runs.size();
@@ -97,22 +97,24 @@ Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choic
                     table.ownRows_.push_back(lines[i]);
                     table.rowLine_.push_back(i);
                 }
-            table.rows_ = table.ownRows_;
+            table.ownsRows_ = true;
+            table.rowCount_ = table.ownRows_.size();
         } else if (choice.run > runs.size()) {
             throw LoadError("holds " + RunsText(runs.size()) + ", so there is no run " +
                             std::to_string(choice.run));
         } else {
             const LineSpan run = runs[choice.run - 1];
             table.firstLine_ = run.begin;
-            table.rows_ = lines.subspan(run.begin, run.end - run.begin);
+            table.rowCount_ = run.end - run.begin;
         }
     }
 
     // The widest of the rows; the whole file's is known already.
     std::size_t width = file.maxCells();
-    if (table.rows_.size() != lines.size()) {
+    const std::span<const LineSpan> rows = table.rowLines();
+    if (rows.size() != lines.size()) {
         width = 0;
-        for (const LineSpan& row : table.rows_)
+        for (const LineSpan& row : rows)
             width = std::max(
                 width,
                 detail::CountByte(
@@ -135,10 +137,9 @@ Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choic
     // its first number, cells above it are blanked on reading, and a column
     // that never settles is dropped. Rows after the last settling are not read.
     OpenColumns open(table.firstNumberRow_, table.chosen_);
-    for (std::size_t row = 0; row < table.rows_.size() && open.any(); ++row) {
+    for (std::size_t row = 0; row < rows.size() && open.any(); ++row) {
         const std::string_view line =
-            std::string_view(file.text())
-                .substr(table.rows_[row].begin, table.rows_[row].end - table.rows_[row].begin);
+            std::string_view(file.text()).substr(rows[row].begin, rows[row].end - rows[row].begin);
         std::size_t pos = 0;
         for (std::size_t col = 0; col <= open.highest(); ++col) {
             const std::size_t tab = line.find('\t', pos);
@@ -170,7 +171,7 @@ Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choic
 }
 
 std::size_t Table::rowCount() const {
-    return rows_.size();
+    return rowCount_;
 }
 
 std::size_t Table::columnCount() const {
@@ -184,7 +185,7 @@ std::size_t Table::fileColumn(std::size_t k) const {
 }
 
 std::size_t Table::rawCellCount(std::size_t row) const {
-    const LineSpan span = rows_[row];
+    const LineSpan span = rowLines()[row];
     return detail::CountByte(
                std::string_view(text_->text()).substr(span.begin, span.end - span.begin), '\t') +
            1;

@@ -40,7 +40,11 @@ public:
     const ReadChoice& choice() const { return choice_; }
 
     // The rows' lines in the file text, row 0 first.
-    std::span<const LineSpan> rowLines() const { return rows_; }
+    std::span<const LineSpan> rowLines() const {
+        if (ownsRows_) return ownRows_;
+        if (!text_) return {};
+        return std::span<const LineSpan>(text_->lines()).subspan(firstLine_, rowCount_);
+    }
     // The file's line of a row, from 0.
     std::size_t fileLine(std::size_t row) const {
         return rowLine_.empty() ? firstLine_ + row : rowLine_[row];
@@ -64,7 +68,8 @@ private:
 
     std::shared_ptr<const FileText> text_;
     ReadChoice choice_;
-    std::span<const LineSpan> rows_;
+    std::size_t rowCount_ = 0;
+    bool ownsRows_ = false;            // every run: the rows are ownRows_
     std::vector<LineSpan> ownRows_;    // the rows of every run, when chosen
     std::vector<std::size_t> rowLine_; // their lines; empty for a block of lines
     std::size_t firstLine_ = 0;
@@ -99,7 +104,7 @@ inline bool CellAt(std::string_view line, std::size_t col, std::string_view& cel
 } // namespace detail
 
 template <class F> void Table::forEachCell(std::size_t row, std::size_t limit, F&& f) const {
-    const LineSpan span = rows_[row];
+    const LineSpan span = rowLines()[row];
     const std::string_view line =
         std::string_view(text_->text()).substr(span.begin, span.end - span.begin);
     if (!order_.empty()) {

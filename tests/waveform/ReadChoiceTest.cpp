@@ -119,6 +119,16 @@ TEST(ReadChoice, SkipsLinesChoosesColumnsAndRuns) {
     }
 }
 
+// A copy of a table of every run reads its own rows, not the original's.
+TEST(ReadChoice, ACopiedTableOfRunsKeepsItsRows) {
+    auto loaded = waveform::LoadTableText("1\n\n2\n3\n", "t.tsv", Skip(0, ReadChoice::kAllRuns));
+    const waveform::Table copy = *loaded.table;
+    loaded.table.reset();
+    EXPECT_EQ(copy.rowCount(), 3u);
+    EXPECT_EQ(Played(copy, 1), Codes({{1}, {2}, {3}}));
+    EXPECT_EQ(copy.fileLine(1), 2u);
+}
+
 TEST(ReadChoice, FailuresNameTheFilesLineAndColumn) {
     struct Case {
         const char* what;
