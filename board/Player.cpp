@@ -18,6 +18,17 @@ constexpr std::uint16_t kDepthIndex = 1;
 // Releases the stream hands over before the keeper has taken the last ones.
 constexpr std::size_t kLetGoSlots = 64;
 
+// The conversion gave up because the player was stopped.
+bool IsStop(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const waveform::Stopped&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::uint16_t DepthValue(BufferDepth depth) {
     switch (depth) {
     case BufferDepth::Scans20:
@@ -56,7 +67,7 @@ Player::Player(PlayerEvents& events, Options options) : events_(events), options
 
 Player::~Player() {
     stopping_.store(true);
-    repeat_.store(false);
+    stop();
     streamer_.request_stop();
     converter_.request_stop();
     {
@@ -169,7 +180,8 @@ void Player::convertLoop(std::stop_token stop) {
                 try {
                     next->buffer =
                         std::make_shared<const waveform::ScanBuffer>(waveform::BuildScanBuffer(
-                            *r.table, r.channels, r.columnRanges, r.boardRange, kPadScans));
+                            *r.table, r.channels, r.columnRanges, r.boardRange, kPadScans,
+                            waveform::StopToken(stopNow_)));
                 } catch (...) {
                     next->failure = std::current_exception();
                 }
@@ -287,7 +299,10 @@ Player::Start Player::startPlay(Pending& play, bool waitForCodes) {
     const PlayRequest& r = play.request;
     PlayResult& result = play.result;
     if (stopping_.load()) return Start::Stopped;
-    if (!r.table || r.table->rowCount() == 0) {
+    // Without a table only the end block, if any, goes out: pellorin-play's
+    // idle level after a stop that came before any table was ready.
+    const bool tableless = !r.table || r.table->rowCount() == 0;
+    if (tableless && r.endBlock.empty()) {
         events_.finished(play.id, result);
         return Start::Ended;
     }
@@ -315,8 +330,22 @@ Player::Start Player::startPlay(Pending& play, bool waitForCodes) {
                DACOutputSetCount(kDevice, static_cast<std::uint32_t>(r.channels))))
         return Start::Ended;
 
+    if (tableless) {
+        result.endBlockStatus = sendEndBlock(play);
+        events_.finished(play.id, result);
+        return Start::Ended;
+    }
+
     announceConverting(play);
     if (waitForCodes && !waitConverted(play)) return Start::Stopped;
+    // Stopped before its first block: nothing of the table goes out.
+    if (play.converted.load(std::memory_order_acquire) &&
+        (play.failure ? IsStop(play.failure) : stopNow_.load())) {
+        result.outcome = PlayOutcome::Played;
+        result.endBlockStatus = sendEndBlock(play);
+        events_.finished(play.id, result);
+        return Start::Ended;
+    }
     if (play.failure) {
         result.outcome = PlayOutcome::ConversionFailed;
         result.conversionFailure = play.failure;

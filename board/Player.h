@@ -73,6 +73,13 @@ public:
 
     // Read after every block: clear ends the stream after the current block.
     void setRepeat(bool on) { repeat_.store(on); }
+    // Ends every Play now: a conversion under way gives up within a fraction
+    // of a second and its Play ends as Played with no block sent; a stream
+    // ends after its current block. The end block is sent either way.
+    void stop() {
+        stopNow_.store(true);
+        repeat_.store(false);
+    }
     bool repeat() const { return repeat_.load(); }
     // Read before every block; the board receives the address of the player's own copy.
     void setRate(double hz) { rate_.store(hz); }
@@ -123,6 +130,7 @@ private:
     PlayerEvents& events_;
     const Options options_;
     std::atomic<bool> repeat_{false};
+    std::atomic<bool> stopNow_{false}; // the conversions' stop token
     std::atomic<double> rate_{1000};
     double blockHz_ = 1000; // written by the streaming thread only; the board reads it
 

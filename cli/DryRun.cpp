@@ -3,6 +3,7 @@
 #include "board/PlayerEvents.h"
 #include "cli/FdWriter.h"
 #include "cli/ProcessStats.h"
+#include "cli/StopSignal.h"
 #include "cli/TerminalText.h"
 #include "waveform/ConversionMessage.h"
 #include "waveform/HexLines.h"
@@ -67,11 +68,13 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
     try {
         // Padded like Play's buffer, so a block may start at any row.
         buffer = waveform::BuildScanBuffer(*loaded.table, options.channels, ranges, options.range,
-                                           board::kBlockScans - 1);
+                                           board::kBlockScans - 1, waveform::StopToken(StopFlag()));
     } catch (const waveform::ConversionError& e) {
         WriteAll(STDERR_FILENO,
                  TerminalSafe(waveform::ConversionCompilerLine(e, TableName(options))) + "\n");
         return 1;
+    } catch (const waveform::Stopped&) {
+        return 128 + StopSignal();
     }
     const double buildSeconds = SecondsSince(start);
 

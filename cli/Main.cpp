@@ -13,6 +13,7 @@
 #include "cli/TimeOptions.h"
 #include "waveform/LoadError.h"
 #include "waveform/SameFile.h"
+#include "waveform/StopToken.h"
 #include "waveform/Table.h"
 #include "waveform/TextRoutines.h"
 
@@ -36,6 +37,20 @@ char LocaleDecimalSeparator() {
     }
     std::setlocale(LC_NUMERIC, "C");
     return separator;
+}
+
+// A stop signal before anything was played: the idle level still goes out.
+int EndStopped(const cli::Options& options) {
+    const int signal = cli::StopSignal();
+    std::string line = cli::TerminalSafe(cli::TableName(options)) + ": stopped by " +
+                       cli::StopSignalName(signal) + " before anything was played";
+    if (!options.dryRun && !options.plot && options.idleVolts) {
+        const std::uint32_t status = cli::SendIdleLevel(options);
+        if (status != 0)
+            line += "; the idle level was refused (board status " + std::to_string(status) + ")";
+    }
+    if (!options.quiet) cli::WriteAll(STDERR_FILENO, line + "\n");
+    return 128 + signal;
 }
 
 int Run(int argc, char** argv) {
@@ -67,14 +82,15 @@ int Run(int argc, char** argv) {
         return 2;
     }
 
-    // Installed before the load, so a signal during a long load ends the stream early.
-    if (!options.dryRun) cli::InstallStopHandlers();
+    // Installed before the load: a signal during a long load or conversion ends it.
+    cli::InstallStopHandlers();
+    const waveform::StopToken stop(cli::StopFlag());
     const auto start = std::chrono::steady_clock::now();
     waveform::LoadedTable loaded;
     try {
         // "-" is standard input, so that a script can pipe a table in.
         if (options.file == "-") {
-            std::string text = waveform::StreamToString(STDIN_FILENO);
+            std::string text = waveform::StreamToString(STDIN_FILENO, stop);
             // A pipe cut short (a writer killed mid-line) shows as a last line without
             // its newline; its last cell may be a number cut in half.
             if (!options.quiet && !text.empty() && text.back() != '\n' && text.back() != '\r')
@@ -82,11 +98,17 @@ int Run(int argc, char** argv) {
                               cli::TableName(options) +
                                   ": warning: the last line ends without a newline: the input "
                                   "may have been cut off\n");
+            waveform::ThrowIfStopped(stop);
             loaded =
                 waveform::LoadTableText(std::move(text), cli::TableName(options), options.read);
         } else {
-            loaded = waveform::LoadTable(options.file, {}, options.read);
+            // Read here rather than by LoadTable, so that a stop ends the read.
+            std::string text = waveform::FileToString(options.file, stop);
+            waveform::ThrowIfStopped(stop);
+            loaded = waveform::LoadTableText(std::move(text), options.file, options.read);
         }
+    } catch (const waveform::Stopped&) {
+        return EndStopped(options);
     } catch (const waveform::LoadError& e) {
         cli::WriteAll(STDERR_FILENO,
                       cli::TerminalSafe(cli::TableName(options) + ": " + e.what()) + "\n");
@@ -114,7 +136,12 @@ int Run(int argc, char** argv) {
                       cli::TerminalSafe(cli::TableName(options)) + ": no column holds a number\n");
         return 1;
     }
-    if (!options.quiet) cli::PrintTableWarnings(options, loaded);
+    if (cli::StopSignal() != 0) return EndStopped(options);
+    try {
+        if (!options.quiet) cli::PrintTableWarnings(options, loaded);
+    } catch (const waveform::Stopped&) {
+        return EndStopped(options);
+    }
     if (options.dryRun) return cli::RunDryRun(options, loaded, loadSeconds);
     return cli::RunPlay(options, loaded, LocaleDecimalSeparator());
 }

@@ -53,6 +53,22 @@ std::string ConversionText(std::exception_ptr failure, const std::string& file) 
 
 } // namespace
 
+std::uint32_t SendIdleLevel(const Options& options) {
+    board::PlayRequest request;
+    request.boardRange = options.range;
+    request.channels = options.channels;
+    request.endBlock.assign(board::kBlockScans * options.channels,
+                            waveform::VoltsToCode(*options.idleVolts, options.range));
+    TerminalView view(TerminalSettings{});
+    board::Player player(view);
+    player.setRate(options.rate);
+    player.play(std::move(request));
+    std::optional<board::PlayResult> result;
+    while (!(result = view.waitFinished(kPollInterval))) {
+    }
+    return result->status != 0 ? result->status : result->endBlockStatus;
+}
+
 int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator) {
     if (!options.quiet) WriteAll(STDOUT_FILENO, TerminalSafe(loaded.summary) + "\n");
 
@@ -86,7 +102,7 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
         player.setRepeat(options.mode != PlayMode::Once);
         player.play(std::move(request));
         while (!(result = view.waitFinished(kPollInterval))) {
-            if (StopSignal() != 0) player.setRepeat(false);
+            if (StopSignal() != 0) player.stop();
             view.drawProgress(rate);
         }
     }
@@ -122,16 +138,21 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
             (result->endBlockStatus == 0 && options.idleVolts ? board::kBlockScans : 0),
         board::kDefaultBufferScans);
     const double drainSeconds = static_cast<double>(held) / rate;
-    std::this_thread::sleep_for(std::chrono::duration<double>(drainSeconds));
+    // A second stop signal ends the wait.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point drained =
+        Clock::now() +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(drainSeconds));
+    for (Clock::time_point now = Clock::now(); !StopAtOnce() && now < drained; now = Clock::now())
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(drained - now, Clock::duration(kPollInterval)));
 
     const int stop = StopSignal();
     std::string suffix;
     if (failed)
         suffix = ", stopped by a board failure";
-    else if (stop == SIGINT)
-        suffix = ", stopped by SIGINT";
-    else if (stop == SIGTERM)
-        suffix = ", stopped by SIGTERM";
+    else if (stop != 0)
+        suffix = std::string(", stopped by ") + StopSignalName(stop);
     suffix += DrainText(drainSeconds);
     if (failed && result->status != 0) {
         const board::Warning w = board::BlockWarning(result->status);

@@ -2,10 +2,14 @@
 // Playing a loaded table to the board through the same Play as the window.
 #include "cli/Options.h"
 #include "waveform/Table.h"
+#include <cstdint>
 
 namespace cli {
 
 // Returns the exit status: 0 when every block was accepted.
 int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator);
+
+// The --idle block alone, on a board prepared as for a Play; the board's status.
+std::uint32_t SendIdleLevel(const Options& options);
 
 } // namespace cli

@@ -2,6 +2,7 @@
 
 #include "cli/DryRun.h"
 #include "cli/FdWriter.h"
+#include "cli/StopSignal.h"
 #include "cli/TerminalText.h"
 #include "waveform/Preview.h"
 #include "waveform/ReadingHint.h"
@@ -44,8 +45,9 @@ void PrintTableWarnings(const Options& options, const waveform::LoadedTable& loa
     settings.columnRanges = FreshColumnRanges(*loaded.table, options.range);
     std::vector<std::string> warnings;
     try {
-        const waveform::ScanBuffer buffer = waveform::BuildScanBuffer(
-            *loaded.table, settings.channels, settings.columnRanges, settings.boardRange);
+        const waveform::ScanBuffer buffer =
+            waveform::BuildScanBuffer(*loaded.table, settings.channels, settings.columnRanges,
+                                      settings.boardRange, 0, waveform::StopToken(StopFlag()));
         warnings = waveform::TableWarnings(*loaded.table, settings, &buffer, nullptr);
     } catch (const waveform::ConversionError&) {
         // The conversion's own error names the cell; saying it twice helps nobody.

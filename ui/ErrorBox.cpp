@@ -1,5 +1,6 @@
 #include "ui/ErrorBox.h"
 
+#include "ui/QuitSignals.h"
 #include "waveform/ConversionMessage.h"
 
 #include <QMessageBox>
@@ -29,14 +30,16 @@ void ShowErrorBox(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Pellorin"), Shortened(text),
                     QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    // The program is closing on a signal: nobody is there to press OK.
+    if (QuitSignal() == 0) box.exec();
 }
 
 void ShowWarningBox(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Warning, Shortened(title), Shortened(text), QMessageBox::Ok,
                     nullptr);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    // The program is closing on a signal: nobody is there to press OK.
+    if (QuitSignal() == 0) box.exec();
 }
 
 QString CurrentErrorText(std::exception_ptr error) {

@@ -43,5 +43,6 @@ int main(int argc, char* argv[]) {
     form.show();
     CloseOnQuitSignals(form);
     if (!command.file.empty()) form.OpenFile(command.file);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return QuitSignal() != 0 ? 128 + QuitSignal() : status;
 }

@@ -1,5 +1,7 @@
 #include "ui/QuitSignals.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -11,10 +13,14 @@ namespace {
 
 // A signal handler can only reach static storage: the write end of the pipe.
 volatile std::sig_atomic_t gWakeFd = -1;
+volatile std::sig_atomic_t gQuitSignal = 0;
 
 void OnQuitSignal(int signal) {
+    if (gQuitSignal != 0) _exit(128 + signal);
+    gQuitSignal = signal;
     const char byte = static_cast<char>(signal);
-    if (gWakeFd >= 0) [[maybe_unused]] const auto n = ::write(gWakeFd, &byte, 1);
+    if (gWakeFd >= 0) [[maybe_unused]]
+        const auto n = ::write(gWakeFd, &byte, 1);
 }
 
 } // namespace
@@ -23,10 +29,14 @@ void CloseOnQuitSignals(QWidget& window) {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
     gWakeFd = fds[0];
+    gQuitSignal = 0;
     auto* notifier = new QSocketNotifier(fds[1], QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, fd = fds[1]] {
         char bytes[16];
         [[maybe_unused]] const auto n = ::read(fd, bytes, sizeof bytes);
+        // A box waits in an event loop of its own: close it, or the window's close waits for OK.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->done(0);
         window.close();
     });
     struct sigaction action = {};
@@ -35,4 +45,8 @@ void CloseOnQuitSignals(QWidget& window) {
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+int QuitSignal() {
+    return gQuitSignal;
 }

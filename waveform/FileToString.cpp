@@ -1,8 +1,12 @@
+#include "waveform/ByteScan.h"
+#include "waveform/FileText.h"
 #include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
+#include "waveform/MemoryBudget.h"
 #include "waveform/TextRoutines.h"
 #include "waveform/TwoHalves.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,35 +36,51 @@ private:
     throw LoadError(std::string(what) + ": " + std::strerror(error));
 }
 
-// More than the machine's memory cannot be held, whatever the allocator promises.
-std::size_t MemoryLimit() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return std::string().max_size();
-    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+// What a load holds besides the text: a line span per line.
+struct Budget {
+    std::uint64_t available = 0;
+    double linesPerByte = 0;
+    std::uint64_t needs(std::uint64_t bytes) const {
+        return bytes + static_cast<std::uint64_t>(static_cast<double>(bytes) * linesPerByte * 1.02 *
+                                                  sizeof(LineSpan));
+    }
+    void check(std::uint64_t bytes) const {
+        if (needs(bytes) > available) throw LoadError(TooLargeText(needs(bytes), available));
+    }
+};
+
+// Line breaks per byte in sample, as the line cutter will count them.
+double LinesPerByte(std::string_view sample) {
+    if (sample.empty()) return 0;
+    std::size_t breaks = detail::CountByte(sample, '\n');
+    if (breaks == 0) breaks = detail::CountByte(sample, '\r');
+    return static_cast<double>(breaks + 1) / static_cast<double>(sample.size());
 }
 
-[[noreturn]] void TooLarge() {
-    throw LoadError("is too large for memory");
-}
-
-void Resize(std::string& text, std::size_t size) {
-    if (size > MemoryLimit() || size > text.max_size()) TooLarge();
+void Resize(std::string& text, std::size_t size, const Budget& budget) {
+    if (size > text.max_size()) throw LoadError(TooLargeText(size, budget.available));
+    budget.check(size);
     try {
         text.reserve(size);
         detail::AdviseHugePages(text.data(), size);
         text.resize(size);
     } catch (const std::bad_alloc&) {
-        TooLarge();
+        throw LoadError(TooLargeText(budget.needs(size), budget.available));
     }
 }
 
+// One read call asks for at most this much, so a stop is seen between two.
+constexpr std::size_t kReadPiece = std::size_t{4} << 20;
+
 // Calls readSome(at, n) until size bytes are in data or the file ends; returns
-// the bytes read. A short read is not the end, an interrupted one is retried.
-template <class ReadSome> std::size_t FillFrom(char* data, std::size_t size, ReadSome readSome) {
+// the bytes read. A short read is not the end, an interrupted one is retried
+// unless a stop was asked for.
+template <class ReadSome>
+std::size_t FillFrom(char* data, std::size_t size, const StopToken& stop, ReadSome readSome) {
     std::size_t filled = 0;
     while (filled < size) {
-        const ssize_t got = readSome(data + filled, size - filled, filled);
+        ThrowIfStopped(stop);
+        const ssize_t got = readSome(data + filled, std::min(size - filled, kReadPiece), filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             Fail("cannot read", errno);
@@ -72,14 +92,15 @@ template <class ReadSome> std::size_t FillFrom(char* data, std::size_t size, Rea
 }
 
 // Reads up to size bytes into data; returns the bytes read, fewer at end of file.
-std::size_t ReadUpTo(int fd, char* data, std::size_t size) {
-    return FillFrom(data, size,
+std::size_t ReadUpTo(int fd, char* data, std::size_t size, const StopToken& stop) {
+    return FillFrom(data, size, stop,
                     [fd](char* at, std::size_t n, std::size_t) { return ::read(fd, at, n); });
 }
 
 // Reads up to size bytes at offset into data; returns the bytes read, fewer at end of file.
-std::size_t ReadAtUpTo(int fd, char* data, std::size_t size, std::size_t offset) {
-    return FillFrom(data, size, [fd, offset](char* at, std::size_t n, std::size_t filled) {
+std::size_t ReadAtUpTo(int fd, char* data, std::size_t size, std::size_t offset,
+                       const StopToken& stop) {
+    return FillFrom(data, size, stop, [fd, offset](char* at, std::size_t n, std::size_t filled) {
         return ::pread(fd, at, n, static_cast<off_t>(offset + filled));
     });
 }
@@ -90,34 +111,42 @@ constexpr std::size_t kBytesPerThread = std::size_t{8} << 20;
 // Reads the file's first size bytes into data and leaves the file offset
 // after them; returns the bytes read, fewer at end of file. A large file is
 // read in two halves on two threads: the kernel's copy is much of a load.
-std::size_t ReadStart(int fd, char* data, std::size_t size) {
-    if (size < 2 * kBytesPerThread) return ReadUpTo(fd, data, size);
+std::size_t ReadStart(int fd, char* data, std::size_t size, const StopToken& stop) {
+    if (size < 2 * kBytesPerThread) return ReadUpTo(fd, data, size, stop);
     const std::size_t half = size / 2;
     std::size_t first = 0;
     std::size_t second = 0;
-    detail::RunInTwoHalves([&] { first = ReadAtUpTo(fd, data, half, 0); },
-                           [&] { second = ReadAtUpTo(fd, data + half, size - half, half); });
+    detail::RunInTwoHalves([&] { first = ReadAtUpTo(fd, data, half, 0, stop); },
+                           [&] { second = ReadAtUpTo(fd, data + half, size - half, half, stop); });
     const std::size_t filled = first < half ? first : half + second;
     if (::lseek(fd, static_cast<off_t>(filled), SEEK_SET) < 0) Fail("cannot read", errno);
     return filled;
 }
 
-// Appends everything fd gives until its end.
-void ReadRest(int fd, std::string& text) {
+// Appends everything fd gives until its end, counted against the budget as it
+// arrives (a pipe may never end); the lines per byte follow what has come.
+void ReadRest(int fd, std::string& text, Budget budget, const StopToken& stop) {
     char more[64 * 1024];
-    while (const std::size_t got = ReadUpTo(fd, more, sizeof more)) {
-        if (text.size() + got > MemoryLimit()) TooLarge();
+    std::size_t breaks = 0;
+    while (const std::size_t got = ReadUpTo(fd, more, sizeof more, stop)) {
+        breaks += detail::CountByte(std::string_view(more, got), '\n');
+        const std::size_t bytes = text.size() + got;
+        budget.linesPerByte = std::max(budget.linesPerByte, static_cast<double>(breaks + 1) /
+                                                                static_cast<double>(bytes));
+        // The string grows by doubling: what it will hold after this append counts.
+        budget.check(std::max<std::size_t>(bytes, text.capacity() < bytes ? 2 * text.capacity()
+                                                                          : text.capacity()));
         try {
             text.append(more, got);
         } catch (const std::bad_alloc&) {
-            TooLarge();
+            throw LoadError(TooLargeText(budget.needs(bytes), budget.available));
         }
     }
 }
 
 } // namespace
 
-std::string FileToString(const std::string& path) {
+std::string FileToString(const std::string& path, const StopToken& stop) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) Fail("cannot open", errno);
@@ -128,21 +157,27 @@ std::string FileToString(const std::string& path) {
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
 
+    // Refused before it is read when the machine cannot hold it.
+    Budget budget{AvailableMemory(), 0};
+    char sample[64 * 1024];
+    const ssize_t sampled = ::pread(file.get(), sample, sizeof sample, 0);
+    if (sampled > 0)
+        budget.linesPerByte = LinesPerByte({sample, static_cast<std::size_t>(sampled)});
     std::string text;
-    Resize(text, static_cast<std::size_t>(info.st_size));
-    const std::size_t filled = ReadStart(file.get(), text.data(), text.size());
+    Resize(text, static_cast<std::size_t>(info.st_size), budget);
+    const std::size_t filled = ReadStart(file.get(), text.data(), text.size(), stop);
     if (filled < text.size()) {
         text.resize(filled); // the file shrank since fstat
         return text;
     }
     // A file that grew since fstat (or reports size 0, like /proc files) is read on to its end.
-    ReadRest(file.get(), text);
+    ReadRest(file.get(), text, budget, stop);
     return text;
 }
 
-std::string StreamToString(int fd) {
+std::string StreamToString(int fd, const StopToken& stop) {
     std::string text;
-    ReadRest(fd, text);
+    ReadRest(fd, text, Budget{AvailableMemory(), 0}, stop);
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "waveform/DecimalParse.h"
 #include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
+#include "waveform/MemoryBudget.h"
 #include "waveform/TwoHalves.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ struct RunResult {
     // Codes at the run's start that repeat the code before the run; the run
     // cannot know that code unless it is the first one.
     std::size_t leadingRepeats = 0;
+    bool stopped = false;
     bool failed = false;
     std::size_t failedRow = 0;
     std::size_t failedColumn = 0; // the file's column, from 0
@@ -199,25 +201,57 @@ ConversionError ConversionFailure(const Table& table, const RunResult& run) {
     return error;
 }
 
+// A stop is looked for between pieces of this many rows.
+constexpr std::size_t kRowsPerPiece = std::size_t{1} << 16;
+
+// converter.convert over [begin, end) in pieces, looking at stop between them.
+RunResult ConvertInPieces(const RowConverter& converter, std::size_t begin, std::size_t end,
+                          std::uint16_t* out, std::uint16_t before, std::size_t channels,
+                          const StopToken& stop) {
+    RunResult all;
+    bool leading = true; // every code so far repeats `before`
+    for (std::size_t at = begin; at < end;) {
+        if (stop.stopRequested()) {
+            all.stopped = true;
+            return all;
+        }
+        const std::size_t to = std::min(end, at + kRowsPerPiece);
+        std::uint16_t* const piece = out + (at - begin) * channels;
+        RunResult run = converter.convert(at, to, piece, at == begin ? before : piece[-1]);
+        if (run.failed) return run;
+        if (leading) {
+            all.leadingRepeats += run.leadingRepeats;
+            leading = run.leadingRepeats == (to - at) * channels;
+        }
+        at = to;
+    }
+    return all;
+}
+
 // Below this many codes a second thread costs more than it saves.
 constexpr std::size_t kCodesPerThread = std::size_t{1} << 20;
 
 // Converts all rows, the second half on a second thread for a large table.
 // Throws ConversionError for the first bad cell in row order.
 void ConvertAll(const Table& table, const RowConverter& converter, std::size_t rows,
-                std::size_t channels, std::uint16_t* codes, std::uint16_t firstBefore) {
+                std::size_t channels, std::uint16_t* codes, std::uint16_t firstBefore,
+                const StopToken& stop) {
     const std::size_t split = rows >= 2 && rows * channels >= 2 * kCodesPerThread ? rows / 2 : rows;
     RunResult first;
     RunResult second;
     if (split < rows) {
-        detail::RunInTwoHalves([&] { first = converter.convert(0, split, codes, firstBefore); },
-                               [&] {
-                                   second = converter.convert(split, rows, codes + split * channels,
-                                                              firstBefore);
-                               });
+        detail::RunInTwoHalves(
+            [&] {
+                first = ConvertInPieces(converter, 0, split, codes, firstBefore, channels, stop);
+            },
+            [&] {
+                second = ConvertInPieces(converter, split, rows, codes + split * channels,
+                                         firstBefore, channels, stop);
+            });
     } else {
-        first = converter.convert(0, rows, codes, firstBefore);
+        first = ConvertInPieces(converter, 0, rows, codes, firstBefore, channels, stop);
     }
+    if (first.stopped || second.stopped) throw Stopped();
 
     if (first.failed) throw ConversionFailure(table, first);
     if (split < rows) {
@@ -230,8 +264,8 @@ void ConvertAll(const Table& table, const RowConverter& converter, std::size_t r
 } // namespace
 
 ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
-                           std::span<const int> columnRanges, int boardRange,
-                           std::size_t padScans) {
+                           std::span<const int> columnRanges, int boardRange, std::size_t padScans,
+                           const StopToken& stop) {
     ScanBuffer buffer;
     buffer.channels = channels;
     buffer.rows = table.rowCount();
@@ -243,11 +277,18 @@ ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
     const RowConverter converter(table, channels, std::move(ranges));
 
     const std::size_t codeCount = (buffer.rows + padScans) * channels;
+    // Linux overcommits: codes beyond the memory left would not fail here but
+    // get the process killed while they are written.
+    const std::uint64_t codeBytes = std::uint64_t{codeCount} * sizeof(std::uint16_t);
+    if (codeBytes > std::uint64_t{64} << 20) {
+        const std::uint64_t available = AvailableMemory();
+        if (codeBytes > available) throw LoadError(TooLargeText(codeBytes, available));
+    }
     buffer.codes.reserve(codeCount);
     detail::AdviseHugePages(buffer.codes.data(), codeCount * sizeof(std::uint16_t));
     buffer.codes.resize(codeCount);
     ConvertAll(table, converter, buffer.rows, channels, buffer.codes.data(),
-               ZeroVoltCode(boardRange));
+               ZeroVoltCode(boardRange), stop);
 
     // Padding repeats the table from its first row, as often as it takes.
     const std::size_t tableCodes = buffer.rows * channels;

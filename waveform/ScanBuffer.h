@@ -1,6 +1,7 @@
 #pragma once
 // Rows of the table turned into DAC codes: one scan of N codes per row.
 #include "Table.h"
+#include "waveform/StopToken.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,8 +55,10 @@ std::uint16_t VoltsToCode(double v, int g);
 // A channel without an entry in columnRanges is scaled by boardRange. Large
 // tables are converted on two threads, joined before returning.
 // Throws ConversionError at the first cell (in row order) that is not a number.
+// Stopped once stop asks for it (looked at every 65536 rows), LoadError when
+// the codes would not fit in the memory left.
 ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
                            std::span<const int> columnRanges, int boardRange,
-                           std::size_t padScans = 0);
+                           std::size_t padScans = 0, const StopToken& stop = {});
 
 } // namespace waveform

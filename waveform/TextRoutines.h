@@ -1,5 +1,7 @@
 #pragma once
 // The small text routines the loader is made of. Strings are 8-bit bytes.
+#include "waveform/StopToken.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -8,12 +10,15 @@
 namespace waveform {
 
 // Reads the whole file as bytes. Throws LoadError with the reason (cannot be
-// opened, is a directory or device, is too large for memory, read failed).
-std::string FileToString(const std::string& path);
+// opened, is a directory or device, is too large for memory, read failed),
+// or Stopped. A file that would not fit in the memory left (MemoryBudget.h),
+// its line list counted, is refused before it is read.
+std::string FileToString(const std::string& path, const StopToken& stop = {});
 
 // Reads everything an open descriptor gives until its end: standard input,
-// which may be a pipe. Throws LoadError as FileToString does.
-std::string StreamToString(int fd);
+// which may be a pipe. Throws LoadError as FileToString does; the memory is
+// counted as the text arrives.
+std::string StreamToString(int fd, const StopToken& stop = {});
 
 // 1-based position of the first `c` at or after the 1-based `start`; 0 when
 // there is none or when start lies beyond the end.

@@ -1,0 +1,126 @@
+// SIGINT, SIGTERM and SIGHUP stop pellorin-play alike, while it loads and
+// while it streams: exit 128 + the signal, nothing of the table after the
+// stop but the block in flight, and the --idle level sent after every ending.
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using clitest::ChildResult;
+using namespace std::chrono_literals;
+
+constexpr const char* kIdleCode = "32768"; // 0 V on ±10V
+
+class StopSignals : public testing::Test {
+protected:
+    std::string capturePath() const { return (dir_.path() / "capture.tsv").string(); }
+    // The codes of the capture's scans (one channel), without its header and times.
+    std::vector<std::string> captured() const {
+        std::vector<std::string> codes;
+        const std::string text = clitest::ReadFile(capturePath());
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            if (!line.empty() && line[0] != '#') codes.push_back(line.substr(line.find('\t') + 1));
+            at = end + 1;
+        }
+        return codes;
+    }
+    static void waitFor(const std::function<bool()>& ready) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!ready() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+    }
+    static std::optional<ChildResult> stop(clitest::Child& child, const std::vector<int>& signals) {
+        for (const int s : signals)
+            child.signal(s);
+        return child.wait(20s);
+    }
+    clitest::TempDir dir_;
+};
+
+struct Signal {
+    int number;
+    const char* name;
+};
+const Signal kSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+// A pipe that never delivers a byte: the load waits on it until the signal.
+TEST_F(StopSignals, DuringALoadNothingOfTheTableIsSentButTheIdleLevel) {
+    const std::string fifo = (dir_.path() / "input").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    // Held open for writing, so the program's open does not wait and its read never ends.
+    const int writer = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    for (const Signal& s : kSignals) {
+        SCOPED_TRACE(s.name);
+        clitest::Child child(
+            clitest::PlayProgram(),
+            {"-", "--channels", "1", "--range", "+-10V", "--forever", "--idle", "0"},
+            {"TALVEX_SIM_SPEED=0", "TALVEX_SIM_CAPTURE=" + capturePath()}, dir_.path(), {}, fifo);
+        std::this_thread::sleep_for(300ms);
+        const auto result = stop(child, {s.number});
+        ASSERT_TRUE(result) << "still loading 20 s after " << s.name;
+        EXPECT_EQ(result->exitCode, 128 + s.number) << result->err;
+        EXPECT_NE(result->err.find(std::string("stopped by ") + s.name), std::string::npos)
+            << result->err;
+        EXPECT_EQ(captured(), std::vector<std::string>(20, kIdleCode)) << "the idle block only";
+    }
+    close(writer);
+}
+
+// A stream ends after its block in flight, then the idle block; a second
+// signal ends at once and still sends it.
+TEST_F(StopSignals, DuringAStreamTheIdleLevelFollowsTheLastBlock) {
+    std::string table;
+    for (int row = 1; row <= 37; ++row)
+        table += std::to_string(row % 9 + 1) + "\n";
+    const std::string file = dir_.write("wave.tsv", table);
+    struct Case {
+        Signal first;
+        bool twice;
+    };
+    std::vector<Case> cases;
+    for (const Signal& s : kSignals)
+        cases.push_back({s, false});
+    cases.push_back({kSignals[1], true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first.name) + (c.twice ? " twice" : ""));
+        std::filesystem::remove(capturePath());
+        clitest::Child child(clitest::PlayProgram(),
+                             {file, "--channels", "1", "--range", "+-10V", "--forever", "--rate",
+                              "8192", "--idle", "0"},
+                             {"TALVEX_SIM_SPEED=1", "TALVEX_SIM_CAPTURE=" + capturePath()},
+                             dir_.path());
+        waitFor([&] { return captured().size() >= 100; });
+        std::vector<int> signals{c.first.number};
+        if (c.twice) signals.push_back(SIGINT);
+        const auto result = stop(child, signals);
+        ASSERT_TRUE(result) << "still streaming 20 s after " << c.first.name;
+        EXPECT_EQ(result->exitCode, 128 + c.first.number) << result->err;
+        EXPECT_NE(result->err.find(std::string("stopped by ") + c.first.name), std::string::npos)
+            << result->err;
+        const std::vector<std::string> codes = captured();
+        ASSERT_GE(codes.size(), 120u);
+        EXPECT_EQ(codes.size() % 20, 0u) << "whole blocks only";
+        for (std::size_t k = 0; k < codes.size(); ++k)
+            ASSERT_EQ(codes[k] == kIdleCode, k >= codes.size() - 20) << "scan " << k;
+    }
+}
+
+} // namespace
