@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,12 +48,32 @@ protected:
             std::this_thread::sleep_for(10ms);
     }
     static std::optional<ChildResult> stop(clitest::Child& child, const std::vector<int>& signals) {
-        for (const int s : signals)
+        for (const int s : signals) {
             child.signal(s);
+            std::this_thread::sleep_for(100ms);
+        }
         return child.wait(20s);
     }
     clitest::TempDir dir_;
 };
+
+// A child of this process has its handlers for SIGINT, SIGTERM and SIGHUP in place.
+bool ChildCatchesStopSignals() {
+    const std::uint64_t wanted =
+        (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        long parent = -1;
+        std::uint64_t caught = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("PPid:", 0) == 0) parent = std::stol(line.substr(5));
+            if (line.rfind("SigCgt:", 0) == 0) caught = std::stoull(line.substr(7), nullptr, 16);
+        }
+        if (parent == getpid() && (caught & wanted) == wanted) return true;
+    }
+    return false;
+}
 
 struct Signal {
     int number;
@@ -73,7 +94,8 @@ TEST_F(StopSignals, DuringALoadNothingOfTheTableIsSentButTheIdleLevel) {
             clitest::PlayProgram(),
             {"-", "--channels", "1", "--range", "+-10V", "--forever", "--idle", "0"},
             {"TALVEX_SIM_SPEED=0", "TALVEX_SIM_CAPTURE=" + capturePath()}, dir_.path(), {}, fifo);
-        std::this_thread::sleep_for(300ms);
+        waitFor(ChildCatchesStopSignals);
+        std::this_thread::sleep_for(100ms);
         const auto result = stop(child, {s.number});
         ASSERT_TRUE(result) << "still loading 20 s after " << s.name;
         EXPECT_EQ(result->exitCode, 128 + s.number) << result->err;
@@ -109,7 +131,8 @@ TEST_F(StopSignals, DuringAStreamTheIdleLevelFollowsTheLastBlock) {
                              dir_.path());
         waitFor([&] { return captured().size() >= 100; });
         std::vector<int> signals{c.first.number};
-        if (c.twice) signals.push_back(SIGINT);
+        // The same signal again: two different ones pending at once are taken lowest first.
+        if (c.twice) signals.push_back(c.first.number);
         const auto result = stop(child, signals);
         ASSERT_TRUE(result) << "still streaming 20 s after " << c.first.name;
         EXPECT_EQ(result->exitCode, 128 + c.first.number) << result->err;

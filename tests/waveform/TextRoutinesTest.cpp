@@ -117,7 +117,9 @@ TEST_F(FileToStringTest, FailsOnAFileLargerThanMemory) {
     ASSERT_GT(pages, 0);
     const off_t size = static_cast<off_t>(pages) * pageSize + (off_t{1} << 30);
     if (::truncate(file.c_str(), size) != 0) GTEST_SKIP() << "no sparse files here";
-    EXPECT_EQ(failureOf(file), "is too large for memory");
+    const std::string failure = failureOf(file);
+    EXPECT_EQ(failure.rfind("is too large for memory (needs about ", 0), 0u) << failure;
+    EXPECT_NE(failure.find(" GB available)"), std::string::npos) << failure;
 }
 
 } // namespace
