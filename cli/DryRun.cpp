@@ -22,8 +22,8 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Formats every row's hex line; writes them when print is set, else only
-// measures the formatting.
+} // namespace
+
 bool WriteHexLines(const waveform::ScanBuffer& buffer, bool print) {
     FdWriter out(STDOUT_FILENO);
     std::string& text = out.buffer();
@@ -43,6 +43,8 @@ bool WriteHexLines(const waveform::ScanBuffer& buffer, bool print) {
     return !out.failed();
 }
 
+namespace {
+
 std::uint64_t CodeSum(const waveform::ScanBuffer& buffer) {
     std::uint64_t sum = 0;
     const std::size_t count = buffer.rows * buffer.channels;
@@ -57,26 +59,24 @@ std::vector<int> FreshColumnRanges(const waveform::Table& table, int boardRange)
     return std::vector<int>(table.columnCount(), boardRange);
 }
 
-int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, double loadSeconds) {
+int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, double loadSeconds,
+              const Converted& converted) {
     if (!options.quiet) {
         std::fflush(stdout);
         WriteAll(STDOUT_FILENO, TerminalSafe(loaded.summary) + "\n");
     }
-    const auto ranges = FreshColumnRanges(*loaded.table, options.range);
-    auto start = Clock::now();
-    waveform::ScanBuffer buffer;
-    try {
-        // Padded like Play's buffer, so a block may start at any row.
-        buffer = waveform::BuildScanBuffer(*loaded.table, options.channels, ranges, options.range,
-                                           board::kBlockScans - 1, waveform::StopToken(StopFlag()));
-    } catch (const waveform::ConversionError& e) {
-        WriteAll(STDERR_FILENO,
-                 TerminalSafe(waveform::ConversionCompilerLine(e, TableName(options))) + "\n");
+    if (!converted.codes) {
+        try {
+            std::rethrow_exception(converted.failure);
+        } catch (const waveform::ConversionError& e) {
+            WriteAll(STDERR_FILENO,
+                     TerminalSafe(waveform::ConversionCompilerLine(e, TableName(options))) + "\n");
+        }
         return 1;
-    } catch (const waveform::Stopped&) {
-        return 128 + StopSignal();
     }
-    const double buildSeconds = SecondsSince(start);
+    const waveform::ScanBuffer& buffer = *converted.codes;
+    const double buildSeconds = converted.seconds;
+    auto start = Clock::now();
 
     double hexSeconds = 0;
     if (options.codes || options.stats) {

@@ -137,13 +137,15 @@ int Run(int argc, char** argv) {
         return 1;
     }
     if (cli::StopSignal() != 0) return EndStopped(options);
+    // One conversion gives the warnings, the dry run's codes and the Play's.
+    cli::Converted converted;
     try {
-        if (!options.quiet) cli::PrintTableWarnings(options, loaded);
+        converted = cli::ConvertAndWarn(options, loaded);
     } catch (const waveform::Stopped&) {
         return EndStopped(options);
     }
-    if (options.dryRun) return cli::RunDryRun(options, loaded, loadSeconds);
-    return cli::RunPlay(options, loaded, LocaleDecimalSeparator());
+    if (options.dryRun) return cli::RunDryRun(options, loaded, loadSeconds, converted);
+    return cli::RunPlay(options, loaded, LocaleDecimalSeparator(), converted);
 }
 
 } // namespace

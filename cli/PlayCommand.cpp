@@ -69,8 +69,14 @@ std::uint32_t SendIdleLevel(const Options& options) {
     return result->status != 0 ? result->status : result->endBlockStatus;
 }
 
-int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator) {
+int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator,
+            const Converted& converted) {
     if (!options.quiet) WriteAll(STDOUT_FILENO, TerminalSafe(loaded.summary) + "\n");
+    // The raw data the Play sends, written here so the streaming thread never waits for it.
+    if (options.codes && converted.codes && !WriteHexLines(*converted.codes, true)) {
+        WriteAll(STDERR_FILENO, "pellorin-play: cannot write the codes to standard output\n");
+        return 1;
+    }
 
     const std::size_t rows = loaded.table->rowCount();
     TerminalSettings terminal;
@@ -78,7 +84,6 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     terminal.scanLimit = ScansToPlay(options, rows);
     terminal.progress = isatty(STDERR_FILENO) == 1;
     terminal.quiet = options.quiet;
-    terminal.codes = options.codes;
     terminal.decimalSeparator = decimalSeparator;
     TerminalView view(terminal);
 
@@ -87,6 +92,7 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     request.channels = options.channels;
     request.columnRanges = FreshColumnRanges(*loaded.table, options.range);
     request.table = loaded.table;
+    request.codes = converted.codes;
     // --once is the window's Play with the repeat box clear: one block of 20.
     request.scanLimit = options.mode == PlayMode::Once ? 0 : terminal.scanLimit;
     if (options.idleVolts)

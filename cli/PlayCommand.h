@@ -1,13 +1,17 @@
 #pragma once
 // Playing a loaded table to the board through the same Play as the window.
 #include "cli/Options.h"
+#include "cli/Warnings.h"
 #include "waveform/Table.h"
 #include <cstdint>
 
 namespace cli {
 
 // Returns the exit status: 0 when every block was accepted.
-int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator);
+// converted: the table's codes made once by ConvertAndWarn; --codes writes
+// them from this thread before the Play starts.
+int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator,
+            const Converted& converted);
 
 // The --idle block alone, on a board prepared as for a Play; the board's status.
 std::uint32_t SendIdleLevel(const Options& options);

@@ -2,7 +2,6 @@
 
 #include "board/PlayTexts.h"
 #include "cli/FdWriter.h"
-#include "waveform/HexLines.h"
 
 #include <unistd.h>
 
@@ -21,15 +20,6 @@ void TerminalView::converting(std::uint64_t) {
 }
 
 void TerminalView::started(std::uint64_t, const board::PlayStarted& start) {
-    if (settings_.codes) {
-        const waveform::HexLines lines(start.buffer);
-        FdWriter out(STDOUT_FILENO);
-        for (std::size_t row = 0; row < lines.size(); ++row) {
-            out.buffer() += lines.line(row);
-            out.buffer() += '\n';
-            out.maybeFlush();
-        }
-    }
     showStatus(board::PlayingText(start.rows, start.rateHz, settings_.decimalSeparator));
     const Clock::rep now = Clock::now().time_since_epoch().count();
     startTicks_.store(now);

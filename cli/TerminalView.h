@@ -20,7 +20,6 @@ struct TerminalSettings {
     std::uint64_t scanLimit = 0; // 0: until stopped
     bool progress = false;       // redraw a progress line (stderr is a terminal)
     bool quiet = false;          // errors only
-    bool codes = false;          // print the hex lines Play shows
     char decimalSeparator = '.';
 };
 

@@ -1,5 +1,6 @@
 #include "cli/Warnings.h"
 
+#include "board/PlayerEvents.h"
 #include "cli/DryRun.h"
 #include "cli/FdWriter.h"
 #include "cli/StopSignal.h"
@@ -8,6 +9,7 @@
 #include "waveform/ReadingHint.h"
 #include "waveform/TableWarnings.h"
 
+#include <chrono>
 #include <unistd.h>
 
 namespace cli {
@@ -38,22 +40,27 @@ void PrintReadingHint(const Options& options, const waveform::LoadedTable& loade
     WriteAll(STDERR_FILENO, name + ": hint: " + hint->why + "; try " + hint->options + "\n");
 }
 
-void PrintTableWarnings(const Options& options, const waveform::LoadedTable& loaded) {
+Converted ConvertAndWarn(const Options& options, const waveform::LoadedTable& loaded) {
     waveform::ConversionSettings settings;
     settings.channels = options.channels;
     settings.boardRange = options.range;
     settings.columnRanges = FreshColumnRanges(*loaded.table, options.range);
-    std::vector<std::string> warnings;
+    Converted converted;
+    const auto start = std::chrono::steady_clock::now();
     try {
-        const waveform::ScanBuffer buffer =
-            waveform::BuildScanBuffer(*loaded.table, settings.channels, settings.columnRanges,
-                                      settings.boardRange, 0, waveform::StopToken(StopFlag()));
-        warnings = waveform::TableWarnings(*loaded.table, settings, &buffer, nullptr);
+        converted.codes = std::make_shared<const waveform::ScanBuffer>(waveform::BuildScanBuffer(
+            *loaded.table, settings.channels, settings.columnRanges, settings.boardRange,
+            board::kPadScans, waveform::StopToken(StopFlag())));
     } catch (const waveform::ConversionError&) {
-        // The conversion's own error names the cell; saying it twice helps nobody.
-        warnings = waveform::TableWarnings(*loaded.table, settings, nullptr, nullptr);
+        converted.failure = std::current_exception();
     }
-    PrintWarnings(TableName(options), warnings);
+    converted.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (options.quiet) return converted;
+    // The conversion's own error names a failed cell; saying it twice helps nobody.
+    PrintWarnings(TableName(options),
+                  waveform::TableWarnings(*loaded.table, settings, converted.codes.get(), nullptr));
+    return converted;
 }
 
 } // namespace cli

@@ -1,8 +1,11 @@
 #pragma once
 // The warnings the window's plot shows before Play, on stderr.
 #include "cli/Options.h"
+#include "waveform/ScanBuffer.h"
 #include "waveform/Table.h"
 
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,17 @@ void PrintWarnings(const std::string& file, const std::vector<std::string>& warn
 // without any reading option plays better with some.
 void PrintReadingHint(const Options& options, const waveform::LoadedTable& loaded);
 
-// Converts as the Play would to find them; the buffer is gone on return.
-void PrintTableWarnings(const Options& options, const waveform::LoadedTable& loaded);
+
+// The table converted once for the options, as the Play sends it.
+struct Converted {
+    std::shared_ptr<const waveform::ScanBuffer> codes; // null when a cell stops the conversion
+    std::exception_ptr failure;                        // what stopped it
+    double seconds = 0;                                // the conversion's time
+};
+
+// Converts as the Play does (padded for the player) and, unless quiet, prints
+// the warnings found in that same conversion; the dry run and the Play take
+// its codes.
+Converted ConvertAndWarn(const Options& options, const waveform::LoadedTable& loaded);
 
 } // namespace cli

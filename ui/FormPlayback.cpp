@@ -68,7 +68,7 @@ void TFormPlayback::restoreBeforeParsing(std::uint64_t play) {
 void TFormPlayback::started(std::uint64_t play, const board::PlayStarted& start) {
     post([this, start, play] {
         beforeParsing_.erase(play);
-        form_.playStarted(start.table);
+        form_.playStarted(start);
         if (form_.cbDisplayBuffer->isChecked()) {
             auto raw = std::make_shared<THexLines>(waveform::HexLines(start.buffer));
             shownRaw_ = raw;

@@ -18,6 +18,7 @@
 #include "ui/Splitter.h"
 #include "waveform/BoardRange.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -215,13 +216,16 @@ void TMainForm::createControls() {
     WavePlot->setAloneHandler([this] { ShowPlotAlone(!plotAlone_); });
     WavePlot->setKeptFiles([this] { return QStringList{loadedFile_}; });
     WavePlot->setPlayheadSource([this]() -> std::optional<TPlayhead> {
-        // A Play that starts or ends changes the table the plot shows.
-        const std::shared_ptr<const waveform::Table> playing = playingTable();
-        if (WavePlot->askedTable() != (playing ? playing : FileRows).get()) refreshPlot();
         const board::StreamPosition at = streamPosition();
         if (!at.streaming) return std::nullopt;
         return TPlayhead{at.startRow, at.rows, at.pass};
     });
+    ShowNextPlay = new QAction(QStringLiteral("Show the &next Play"), this);
+    ShowNextPlay->setObjectName(QStringLiteral("ShowNextPlay"));
+    ShowNextPlay->setCheckable(true);
+    ShowNextPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    addAction(ShowNextPlay);
+    WavePlot->addAction(ShowNextPlay);
     PlayReportLabel = Make<QLabel>(MainPanel, "PlayReportLabel", {118, 419, 248, 17});
     PlayReportLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     PlayReportLabel->setTextFormat(Qt::PlainText);
@@ -363,6 +367,7 @@ void TMainForm::connectHandlers() {
     connect(BufDepthButton, &QPushButton::clicked, this, &TMainForm::BufDepthButtonClick);
     connect(BufDepth256Button, &QPushButton::clicked, this, &TMainForm::BufDepth256ButtonClick);
     connect(BufDepth1Button, &QPushButton::clicked, this, &TMainForm::BufDepth1ButtonClick);
+    connect(ShowNextPlay, &QAction::toggled, this, &TMainForm::showPlotSource);
 }
 
 template <class F> void TMainForm::guarded(F&& body) {
@@ -430,23 +435,23 @@ void TMainForm::refreshPlot() {
     });
 }
 
+TNextPlay TMainForm::nextPlay() const {
+    TNextPlay next;
+    next.table = FileRows;
+    next.settings.channels = static_cast<std::size_t>(std::max(0, cbNumDACs->currentIndex()) + 1);
+    next.settings.boardRange = std::max(0, BoardRangeCombo->currentIndex());
+    for (const TColRange& entry : ColRanges)
+        next.settings.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
+    next.name = FileLabel->text().toStdString();
+    return next;
+}
+
 void TMainForm::showPlotSource() {
     plotRefreshQueued_ = false;
-    waveform::ConversionSettings settings;
-    settings.channels = static_cast<std::size_t>(std::max(0, cbNumDACs->currentIndex()) + 1);
-    settings.boardRange = std::max(0, BoardRangeCombo->currentIndex());
-    for (const TColRange& entry : ColRanges)
-        settings.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
     if (FileRows) WavePlot->nameTable(FileRows, FileLabel->text());
-    // While a Play streams the plot shows its table, and says so when another is loaded.
-    const std::shared_ptr<const waveform::Table> playing = playingTable();
-    QString note;
-    if (playing && playing != FileRows)
-        note = QStringLiteral("playing: %1 \u2014 loaded: %2")
-                   .arg(WavePlot->tableName(playing.get()),
-                        FileRows ? FileLabel->text() : QStringLiteral("nothing"));
-    WavePlot->setNote(note);
-    WavePlot->setSource(playing ? playing : FileRows, std::move(settings));
+    TPlotSource shown = ChoosePlotSource(nextPlay(), playing_, ShowNextPlay->isChecked());
+    WavePlot->setNote(QString::fromStdString(shown.note));
+    WavePlot->setSource(std::move(shown.table), std::move(shown.settings), std::move(shown.codes));
     // The rate Play takes: the track bar's position.
     WavePlot->setRate(tbHz->value());
 }
@@ -519,12 +524,16 @@ void TMainForm::PlayButtonClick() {
     guarded([this] {
         SampleHz = tbHz->value();
         player_->setRate(SampleHz);
+        TNextPlay next = nextPlay();
         board::PlayRequest request;
-        request.boardRange = std::max(0, BoardRangeCombo->currentIndex());
-        request.channels = static_cast<std::size_t>(std::max(0, cbNumDACs->currentIndex()) + 1);
-        request.columnRanges.reserve(ColRanges.size());
-        for (const TColRange& entry : ColRanges)
-            request.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
+        request.boardRange = next.settings.boardRange;
+        request.channels = next.settings.channels;
+        // The plot's conversion of this very table and these settings is what Play sends.
+        const waveform::Preview* shown = WavePlot->preview();
+        if (shown && WavePlot->current() && shown->table == FileRows && FileRows &&
+            shown->settings == next.settings)
+            request.codes = shown->buffer;
+        request.columnRanges = std::move(next.settings.columnRanges);
         request.table = FileRows;
         ++playsOutstanding_;
         playback_->remember(player_->play(std::move(request)), FileRowsPath);
@@ -552,13 +561,18 @@ board::StreamPosition TMainForm::streamPosition() const {
     return player_->position();
 }
 
-void TMainForm::playStarted(std::shared_ptr<const waveform::Table> table) {
-    playingTable_ = std::move(table);
+void TMainForm::playStarted(const board::PlayStarted& start) {
+    playing_ = TStreamSource{start.table, start.settings, start.buffer,
+                             WavePlot->tableName(start.table.get()).toStdString()};
+    WavePlot->followPlayhead(true);
+    showPlotSource();
 }
 
 void TMainForm::playEnded() {
     if (--playsOutstanding_ > 0) return;
-    playingTable_.reset();
+    playing_.reset();
+    WavePlot->followPlayhead(false);
+    showPlotSource();
     if (closeAfterPlay_) {
         closeAfterPlay_ = false;
         close();

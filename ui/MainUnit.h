@@ -3,7 +3,9 @@
 // channel count, Play and its repeat box, the debug views and the buffer
 // buttons. Every control is a member named as on the form, with the same
 // objectName; every handler is named after its control and event.
+#include "board/PlayerEvents.h"
 #include "board/StreamPosition.h"
+#include "ui/PlotSource.h"
 #include "waveform/Table.h"
 
 #include <QWidget>
@@ -11,8 +13,10 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -79,12 +83,17 @@ public:
     const std::vector<TColRange>& colRanges() const { return ColRanges; }
     // A Play was asked for and the player has not yet said it ended.
     bool playing() const { return playsOutstanding_ > 0; }
-    // The table of the Play that streams now (null when none), and where it is.
-    std::shared_ptr<const waveform::Table> playingTable() const { return playingTable_; }
+    // The Play that streams now (none when none): its table, settings and codes.
+    const std::optional<TStreamSource>& playingSource() const { return playing_; }
+    std::shared_ptr<const waveform::Table> playingTable() const {
+        return playing_ ? playing_->table : nullptr;
+    }
     board::StreamPosition streamPosition() const;
     // From the player's events, on the window's thread.
-    void playStarted(std::shared_ptr<const waveform::Table> table);
+    void playStarted(const board::PlayStarted& start);
     void playEnded();
+    // The table and settings the next Play takes.
+    TNextPlay nextPlay() const;
 
     TSplitter* FileSplitter;
     QGroupBox* FileGroup;
@@ -123,6 +132,8 @@ public:
     // border between it and the debug views.
     TPlotView* WavePlot;
     TRowSplitter* PlotSplitter;
+    // While a Play streams the plot shows it; checked, it shows what the next Play would send.
+    QAction* ShowNextPlay;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -163,5 +174,5 @@ private:
     int playsOutstanding_ = 0;    // Plays asked for whose end has not arrived yet
     bool closeAfterPlay_ = false; // the window was closed while a Play ran
     bool plotRefreshQueued_ = false;
-    std::shared_ptr<const waveform::Table> playingTable_;
+    std::optional<TStreamSource> playing_;
 };

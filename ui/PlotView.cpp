@@ -21,7 +21,6 @@
 
 namespace {
 constexpr int kStreamingPollMs = 34; // under 30 times a second
-constexpr int kIdlePollMs = 200;
 // The closest zoom: a scan 32 pixels wide.
 constexpr double kPixelsPerScanMax = 32;
 // The closest volt zoom: 16 codes across a lane.
@@ -41,13 +40,14 @@ TPlotView::TPlotView(QWidget* parent) : QWidget(parent) {
 TPlotView::~TPlotView() = default;
 
 void TPlotView::setSource(std::shared_ptr<const waveform::Table> table,
-                          waveform::ConversionSettings settings) {
+                          waveform::ConversionSettings settings,
+                          std::shared_ptr<const waveform::ScanBuffer> codes) {
     if (requested_ > 0 && table == askedTable_ && settings == askedSettings_) return;
     if (table != askedTable_) window_ = {};
     askedTable_ = table;
     askedSettings_ = settings;
     // A null table goes through the worker too, so an older result cannot land after it.
-    requested_ = worker_->request(std::move(table), std::move(settings));
+    requested_ = worker_->request(std::move(table), std::move(settings), std::move(codes));
     update();
 }
 
@@ -87,7 +87,17 @@ QString TPlotView::tableName(const waveform::Table* table) const {
 
 void TPlotView::setPlayheadSource(std::function<std::optional<TPlayhead>()> source) {
     playheadSource_ = std::move(source);
-    pollTimer_.start(kIdlePollMs);
+}
+
+void TPlotView::followPlayhead(bool on) {
+    if (on) {
+        if (!pollTimer_.isActive()) pollTimer_.start(kStreamingPollMs);
+        return;
+    }
+    pollTimer_.stop();
+    if (!playhead_) return;
+    playhead_.reset();
+    update();
 }
 
 void TPlotView::pollPlayhead() {
@@ -96,8 +106,6 @@ void TPlotView::pollPlayhead() {
                        (now && (now->row != playhead_->row || now->pass != playhead_->pass ||
                                 now->rows != playhead_->rows));
     playhead_ = now;
-    const int interval = playhead_ ? kStreamingPollMs : kIdlePollMs;
-    if (pollTimer_.interval() != interval) pollTimer_.setInterval(interval);
     if (moved) update();
 }
 

@@ -30,21 +30,26 @@ public:
 
     // The table and settings to show; a conversion starts when they differ from
     // the last ones asked for. A null table shows the empty plot.
+    // codes: the table already converted with these settings (a stream's):
+    // only its envelope and warnings are made.
     void setSource(std::shared_ptr<const waveform::Table> table,
-                   waveform::ConversionSettings settings);
+                   waveform::ConversionSettings settings,
+                   std::shared_ptr<const waveform::ScanBuffer> codes = nullptr);
     void setRate(double hz);
     void setNote(const QString& note);
     const QString& note() const { return decor_.note; }
     // The name a table is shown by (its summary line), kept while it lives.
     void nameTable(const std::shared_ptr<const waveform::Table>& table, const QString& name);
     QString tableName(const waveform::Table* table) const;
-    // Polled while it answers a playhead, at most 30 times a second, and every
-    // 200 ms when it answers none.
+    // Polled at most 30 times a second while the playhead is followed.
     void setPlayheadSource(std::function<std::optional<TPlayhead>()> source);
+    // From the player's events: on when a stream starts, off when the last Play ends.
+    void followPlayhead(bool on);
 
     // The preview on screen, and whether it answers the last request.
     const waveform::Preview* preview() const { return shown_.get(); }
     const waveform::Table* askedTable() const { return askedTable_.get(); }
+    const waveform::ConversionSettings& askedSettings() const { return askedSettings_; }
     bool current() const { return shownNumber_ == requested_; }
     const TPlotWindow& window() const { return window_; }
     const std::optional<TPlayhead>& playhead() const { return playhead_; }

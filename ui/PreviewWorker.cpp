@@ -1,5 +1,7 @@
 #include "ui/PreviewWorker.h"
 
+#include "board/PlayerEvents.h"
+
 #include <QMetaObject>
 
 #include <exception>
@@ -20,12 +22,13 @@ TPreviewWorker::~TPreviewWorker() {
 }
 
 std::uint64_t TPreviewWorker::request(std::shared_ptr<const waveform::Table> table,
-                                      waveform::ConversionSettings settings) {
+                                      waveform::ConversionSettings settings,
+                                      std::shared_ptr<const waveform::ScanBuffer> codes) {
     std::uint64_t number;
     {
         std::lock_guard lock(mutex_);
         number = ++requested_;
-        pending_ = Job{std::move(table), std::move(settings), number};
+        pending_ = Job{std::move(table), std::move(settings), std::move(codes), number};
     }
     wake_.notify_one();
     return number;
@@ -43,8 +46,9 @@ void TPreviewWorker::run() {
         }
         std::shared_ptr<waveform::Preview> result;
         try {
-            result =
-                std::make_shared<waveform::Preview>(waveform::MakePreview(job.table, job.settings));
+            result = std::make_shared<waveform::Preview>(
+                job.codes ? waveform::PreviewOfCodes(job.table, job.settings, job.codes)
+                          : waveform::MakePreview(job.table, job.settings, board::kPadScans));
         } catch (const std::exception& e) {
             // Out of memory, most likely: the plot says so, Play decides for itself.
             result = std::make_shared<waveform::Preview>();

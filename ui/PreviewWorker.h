@@ -1,7 +1,10 @@
 #pragma once
 // Converts tables for the plot on a thread of its own, so the window never
-// waits for a conversion. The newest request supersedes any that waits; each
-// result carries the number of the request it answers.
+// waits for a conversion. The codes are padded as the player streams them, so
+// a Play with the same settings takes them as they are; a request that brings
+// codes (a stream's) only has their envelope and warnings made. The newest
+// request supersedes any that waits; each result carries the number of the
+// request it answers.
 #include "waveform/Preview.h"
 
 #include <QObject>
@@ -24,12 +27,14 @@ public:
 
     // Returns the request's number; numbers grow.
     std::uint64_t request(std::shared_ptr<const waveform::Table> table,
-                          waveform::ConversionSettings settings);
+                          waveform::ConversionSettings settings,
+                          std::shared_ptr<const waveform::ScanBuffer> codes = nullptr);
 
 private:
     struct Job {
         std::shared_ptr<const waveform::Table> table;
         waveform::ConversionSettings settings;
+        std::shared_ptr<const waveform::ScanBuffer> codes;
         std::uint64_t number = 0;
     };
     void run();

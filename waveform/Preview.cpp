@@ -20,38 +20,50 @@ double CodeToVolts(std::uint16_t code, int g) {
     return RangeBottom(g) + (RangeTop(g) - RangeBottom(g)) * (code / 65536.0);
 }
 
-Preview MakePreview(std::shared_ptr<const Table> table, ConversionSettings settings) {
+Preview PreviewOfCodes(std::shared_ptr<const Table> table, ConversionSettings settings,
+                       std::shared_ptr<const ScanBuffer> codes) {
     Preview p;
     p.table = std::move(table);
     p.settings = std::move(settings);
-    if (!p.table) return p;
-    try {
-        auto buffer = std::make_shared<ScanBuffer>(BuildScanBuffer(
-            *p.table, p.settings.channels, p.settings.columnRanges, p.settings.boardRange));
-        // Both only read the codes: the warnings are gathered while the envelope folds.
-        std::vector<std::string> warnings;
-        std::exception_ptr failed;
-        std::thread gather([&] {
-            try {
-                warnings = TableWarnings(*p.table, p.settings, buffer.get(), nullptr);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-        });
+    if (!p.table || !codes) return p;
+    // Both only read the codes: the warnings are gathered while the envelope folds.
+    std::vector<std::string> warnings;
+    std::exception_ptr failed;
+    std::thread gather([&] {
         try {
-            p.envelope = Envelope(*buffer);
+            warnings = TableWarnings(*p.table, p.settings, codes.get(), nullptr);
         } catch (...) {
-            gather.join();
-            throw;
+            failed = std::current_exception();
         }
+    });
+    try {
+        p.envelope = Envelope(*codes);
+    } catch (...) {
         gather.join();
-        if (failed) std::rethrow_exception(failed);
-        p.buffer = std::move(buffer);
-        p.warnings = std::move(warnings);
-    } catch (const ConversionError& e) {
-        p.warnings = TableWarnings(*p.table, p.settings, nullptr, &e);
+        throw;
     }
+    gather.join();
+    if (failed) std::rethrow_exception(failed);
+    p.buffer = std::move(codes);
+    p.warnings = std::move(warnings);
     return p;
+}
+
+Preview MakePreview(std::shared_ptr<const Table> table, ConversionSettings settings,
+                    std::size_t padScans) {
+    if (!table) return PreviewOfCodes(nullptr, std::move(settings), nullptr);
+    std::shared_ptr<const ScanBuffer> codes;
+    try {
+        codes = std::make_shared<const ScanBuffer>(BuildScanBuffer(
+            *table, settings.channels, settings.columnRanges, settings.boardRange, padScans));
+    } catch (const ConversionError& e) {
+        Preview p;
+        p.warnings = TableWarnings(*table, settings, nullptr, &e);
+        p.table = std::move(table);
+        p.settings = std::move(settings);
+        return p;
+    }
+    return PreviewOfCodes(std::move(table), std::move(settings), std::move(codes));
 }
 
 } // namespace waveform

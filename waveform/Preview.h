@@ -28,7 +28,15 @@ struct Preview {
     std::vector<std::string> warnings; // one line each, most serious first
 };
 
+// The envelope and warnings of codes already converted for table and settings
+// (a stream's, shared with the player): nothing is converted again.
+Preview PreviewOfCodes(std::shared_ptr<const Table> table, ConversionSettings settings,
+                       std::shared_ptr<const ScanBuffer> codes);
+
 // Converts as Play does, builds the envelope and gathers the warnings.
-Preview MakePreview(std::shared_ptr<const Table> table, ConversionSettings settings);
+// padScans scans follow the rows as in BuildScanBuffer, so that the player can
+// stream these very codes.
+Preview MakePreview(std::shared_ptr<const Table> table, ConversionSettings settings,
+                    std::size_t padScans = 0);
 
 } // namespace waveform

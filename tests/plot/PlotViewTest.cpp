@@ -123,18 +123,19 @@ TEST_F(PlotViewTest, HoverReadsOutTheRowUnderThePointer) {
     EXPECT_TRUE(view_.readoutAt(f.traces.left() - 3).isEmpty());
 }
 
-TEST_F(PlotViewTest, PlayheadIsPolledOnlyWhileItIsAnswered) {
+TEST_F(PlotViewTest, PlayheadIsPolledOnlyWhileAStreamIsFollowed) {
     view_.setSource(Ramp(1000), Settings(2, 2));
     waitCurrent();
     int polls = 0;
-    std::optional<TPlayhead> head;
+    std::optional<TPlayhead> head = TPlayhead{40, 1000, 1};
     view_.setPlayheadSource([&] {
         ++polls;
         return head;
     });
-    QTest::qWait(450);
-    EXPECT_LE(polls, 3); // idle: every 200 ms
-    head = TPlayhead{40, 1000, 1};
+    QTest::qWait(250);
+    EXPECT_EQ(polls, 0) << "no stream started: nothing is polled";
+    EXPECT_FALSE(view_.playhead());
+    view_.followPlayhead(true);
     QTest::qWait(250);
     ASSERT_TRUE(view_.playhead());
     EXPECT_EQ(view_.playhead()->row, 40u);
@@ -143,6 +144,11 @@ TEST_F(PlotViewTest, PlayheadIsPolledOnlyWhileItIsAnswered) {
     // At most 30 a second (and some, as timers run late on a busy machine).
     EXPECT_LE(polls - before, 16);
     EXPECT_GE(polls - before, 3);
+    view_.followPlayhead(false);
+    EXPECT_FALSE(view_.playhead());
+    const int ended = polls;
+    QTest::qWait(250);
+    EXPECT_EQ(polls, ended);
 }
 
 } // namespace

@@ -139,4 +139,60 @@ TEST_F(WindowTest, PlayheadFollowsTheBlocksOfARepeatingPlay) {
     EXPECT_EQ(form_->WavePlot->note(), "");
 }
 
+TEST_F(WindowTest, AMidStreamSettingsChangeLeavesThePlotOnWhatStreams) {
+    writeFile("wave.tsv", NumberRows(200, 8));
+    chooseAndLoad("wave.tsv");
+    ASSERT_TRUE(PlotCurrent(*form_->WavePlot));
+    const waveform::Preview* before = form_->WavePlot->preview();
+    const std::shared_ptr<const waveform::ScanBuffer> plotted = before->buffer;
+    const waveform::ConversionSettings streamed = before->settings;
+
+    bool changed = false, toggled = false, back = false;
+    QString streamNote, nextNote;
+    whilePlaying([&] { click(form_->cbForever); },
+                 [&](std::size_t) {
+                     const auto& playing = form_->playingSource();
+                     if (!playing) return true;
+                     if (!changed) {
+                         // Play took the plot's own conversion: nothing was converted again.
+                         EXPECT_EQ(playing->codes, plotted);
+                         PickWithKeys(form_->BoardRangeCombo, 3);
+                         PickWithKeys(form_->cbNumDACs, 15);
+                         changed = true;
+                         return true;
+                     }
+                     if (!PlotCurrent(*form_->WavePlot)) return true;
+                     if (!toggled) {
+                         EXPECT_EQ(form_->WavePlot->askedTable(), playing->table.get());
+                         EXPECT_EQ(form_->WavePlot->askedSettings(), streamed);
+                         EXPECT_EQ(form_->WavePlot->preview()->buffer, plotted);
+                         streamNote = form_->WavePlot->note();
+                         form_->ShowNextPlay->setChecked(true);
+                         toggled = true;
+                         return true;
+                     }
+                     if (!back) {
+                         EXPECT_EQ(form_->WavePlot->askedSettings().boardRange, 3);
+                         EXPECT_EQ(form_->WavePlot->askedSettings().channels, 16u);
+                         nextNote = form_->WavePlot->note();
+                         form_->ShowNextPlay->setChecked(false);
+                         back = true;
+                         return true;
+                     }
+                     EXPECT_EQ(form_->WavePlot->askedSettings(), streamed);
+                     form_->cbForever->setChecked(false);
+                     return false;
+                 });
+    ASSERT_TRUE(back);
+    EXPECT_EQ(streamNote.toStdString(),
+              "playing 0-10V, 8 channels; next Play: \u00b110V, 16 channels");
+    EXPECT_EQ(nextNote.toStdString(),
+              "next Play: \u00b110V, 16 channels; playing 0-10V, 8 channels");
+    // Once the Play has ended the plot shows what the next Play sends, and says nothing more.
+    for (int i = 0; i < 200 && form_->WavePlot->askedSettings().channels != 16; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(form_->WavePlot->askedSettings().channels, 16u);
+    EXPECT_EQ(form_->WavePlot->note(), "");
+}
+
 } // namespace

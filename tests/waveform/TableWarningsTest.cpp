@@ -1,5 +1,6 @@
 // The warnings shown before Play, on tables written by other programs and on
 // small tables made to show one warning each.
+#include "waveform/TableWarnings.h"
 #include "waveform/Preview.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,30 @@ TEST_P(RealWarnings, NameWhatPlayWillDo) {
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not here";
     const waveform::Preview p = PreviewOf(waveform::LoadTable(path.string()).table, 8, 2);
     EXPECT_EQ(p.warnings, GetParam().warnings);
+}
+
+// The player's codes carry 19 scans more; warnings found in the conversion that
+// makes them are those of a conversion made for the warnings alone.
+TEST_P(RealWarnings, AreTheSameFromThePlayersPaddedCodes) {
+    const char* source = std::getenv("PELLORIN_SOURCE");
+    const auto path = std::filesystem::path(source ? source : ".") / ".." / "shared" / "testdata" /
+                      "real" / GetParam().name;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not here";
+    const auto table = waveform::LoadTable(path.string()).table;
+    waveform::ConversionSettings s;
+    s.boardRange = 2;
+    s.columnRanges.assign(table->columnCount(), 2);
+    const auto warningsWith = [&](std::size_t pad) {
+        try {
+            const waveform::ScanBuffer b =
+                waveform::BuildScanBuffer(*table, s.channels, s.columnRanges, s.boardRange, pad);
+            return waveform::TableWarnings(*table, s, &b, nullptr);
+        } catch (const waveform::ConversionError& e) {
+            return waveform::TableWarnings(*table, s, nullptr, &e);
+        }
+    };
+    EXPECT_EQ(warningsWith(19), warningsWith(0));
+    EXPECT_EQ(MakePreview(table, s, 19).warnings, warningsWith(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RealWarnings, testing::ValuesIn(kReal),
