@@ -18,7 +18,6 @@ void PrintWarnings(const std::string& file, const std::vector<std::string>& warn
 // without any reading option plays better with some.
 void PrintReadingHint(const Options& options, const waveform::LoadedTable& loaded);
 
-
 // The table converted once for the options, as the Play sends it.
 struct Converted {
     std::shared_ptr<const waveform::ScanBuffer> codes; // null when a cell stops the conversion

@@ -393,5 +393,10 @@ void TPlotView::contextMenuEvent(QContextMenuEvent* event) {
                               : QStringLiteral("Plot in its own &window"),
                        aloneHandler_);
     }
+    // The window's own actions on the plot ("Show the next Play").
+    if (!actions().isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(actions());
+    }
     menu.exec(event->globalPos());
 }
