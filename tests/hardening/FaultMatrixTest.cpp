@@ -66,6 +66,17 @@ int Reloads() {
     return n;
 }
 
+// Blocks sent after the second Play's preparation.
+std::size_t InnerBlocks() {
+    int reloads = 0;
+    std::size_t n = 0;
+    for (const auto& r : boardsim::CallLog()) {
+        reloads += r.function == "TALVEX_ReloadDeviceLinks";
+        n += reloads >= 2 && r.function == "DACOutputProcess";
+    }
+    return n;
+}
+
 std::vector<std::string> Functions(const std::vector<boardsim::CallRecord>& log) {
     std::vector<std::string> out;
     for (const auto& r : log)
@@ -342,10 +353,9 @@ TEST_F(FaultMatrix, LoadPressedDuringAPlay) {
     ExpectBlocksInsideBuffer(calls("DACOutputProcess"), b);
 }
 
-// Play pressed during a Play runs a second Play inside the first, on the table
-// loaded now; when it ends the first finds the box clear and sends nothing
-// more. An inner Play refused at the board range leaves the first streaming;
-// a refused inner block ends both with one warning.
+// Play pressed during a Play replaces it with a Play of the table loaded now;
+// the first sends nothing more. An inner Play refused at the board range leaves the first
+// streaming; a refused inner block ends both with one warning.
 TEST_F(FaultMatrix, PlayPressedDuringAPlay) {
     enum class Inner { Plays, BlockRefused, RangeRefused };
     struct Row {
@@ -389,7 +399,18 @@ TEST_F(FaultMatrix, PlayPressedDuringAPlay) {
                 faultSet = true;
                 boardsim::SetFault("DACOutputProcess", 13, 2);
             }
-            return !innerStarted || blocks < pressedAt + 10;
+            if (!innerStarted) return true;
+            // Ends on what each row checks, not on a block count: under load the
+            // first stream can send many blocks while the inner table converts.
+            switch (row.inner) {
+            case Inner::Plays:
+                return InnerBlocks() < 6;
+            case Inner::BlockRefused:
+                return true; // the refusal ends the Play
+            case Inner::RangeRefused:
+                return boxes_->boxes().size() == boxesBefore || blocks < pressedAt + 10;
+            }
+            return false;
         });
         ASSERT_TRUE(innerStarted);
         EXPECT_FALSE(form_->playing());
