@@ -8,15 +8,19 @@
 //   play first    Play click until the first DACOutputProcess was called
 //   play click    Play click until the handler returned
 //   rss loaded    resident memory after the load; peak memory: ru_maxrss at the end
+//   rss playing   resident memory when the first block reached the board
+// With --plotted, Play is pressed once the plot has converted and painted the
+// table, as a user who looks before playing does (load to plot: that wait).
 // A timing shim in front of the board library's DACOutputProcess stamps the
 // first block.
-//   window-bench FILE [CHANNELS]
+//   window-bench FILE [CHANNELS] [--plotted]
+#include "WaitForPlay.h"
 #include "bench/ProcessReadings.h"
 #include "board/TALVEX.h"
 #include "boardsim/SimControl.h"
 #include "ui/LineView.h"
-#include "WaitForPlay.h"
 #include "ui/MainUnit.h"
+#include "ui/PlotView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,6 +49,7 @@ using bench::ResidentBytes;
 using bench::Seconds;
 
 std::optional<Clock::time_point> g_firstBlock;
+std::uint64_t g_playingRss = 0;
 
 using ProcessFn = std::uint32_t (*)(std::uint32_t, double*, std::uint32_t, const std::uint16_t*);
 
@@ -61,17 +66,21 @@ ProcessFn BoardProcess() {
 
 extern "C" std::uint32_t DACOutputProcess(std::uint32_t device, double* clockHz,
                                           std::uint32_t numSamples, const std::uint16_t* samples) {
-    if (!g_firstBlock) g_firstBlock = Clock::now();
+    if (!g_firstBlock) {
+        g_firstBlock = Clock::now();
+        g_playingRss = ResidentBytes();
+    }
     return BoardProcess()(device, clockHz, numSamples, samples);
 }
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    const bool plotted = args.removeAll("--plotted") > 0;
     const int channels = args.size() == 3 ? args[2].toInt() : 16;
     if (args.size() < 2 || args.size() > 3 || channels < 1 || channels > 16) {
-        std::fprintf(stderr, "usage: window-bench FILE [CHANNELS]\n");
+        std::fprintf(stderr, "usage: window-bench FILE [CHANNELS] [--plotted]\n");
         return 2;
     }
     const QFileInfo file(args[1]);
@@ -110,6 +119,15 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const std::uint64_t loadedRss = ResidentBytes();
+    double loadToPlot = 0;
+    if (plotted) {
+        const TPlotView& plot = *form.WavePlot;
+        while (!(plot.current() && plot.preview() && plot.preview()->buffer))
+            // Asleep until an event comes: polling would take a core from the conversion.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        form.WavePlot->repaint();
+        loadToPlot = Seconds(loadClick, Clock::now());
+    }
 
     const Clock::time_point playClick = Clock::now();
     QTest::mouseClick(form.PlayButton, Qt::LeftButton);
@@ -129,7 +147,9 @@ int main(int argc, char* argv[]) {
     std::printf("load shown: %.3f s\n", Seconds(loadClick, loadShown));
     std::printf("play first: %.3f s\n", Seconds(playClick, *g_firstBlock));
     std::printf("play click: %.3f s\n", Seconds(playClick, playReturned));
+    if (plotted) std::printf("load to plot: %.3f s\n", loadToPlot);
     std::printf("rss loaded: %llu\n", static_cast<unsigned long long>(loadedRss));
+    std::printf("rss playing: %llu\n", static_cast<unsigned long long>(g_playingRss));
     std::printf("peak memory: %llu\n", static_cast<unsigned long long>(PeakBytes()));
     std::printf("file size: %llu\n", static_cast<unsigned long long>(file.size()));
     return 0;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <span>
 
 namespace waveform {
 
@@ -114,18 +116,43 @@ struct Clipped {
     std::size_t below = 0, above = 0;
 };
 
-// Counts the cells outside their channel's range; a clipped code is 0 or
-// 65535, so only those scans have their text read again.
-std::vector<Clipped> CountClipped(const Table& table, const ConversionSettings& settings,
-                                  const ScanBuffer& buffer) {
+// Whether a code sits at an end of the range, where a clipped cell lands:
+// 0 and 65535 are the codes that become 1 or 0 once 1 is added.
+bool AnyEndCode(std::span<const std::uint16_t> codes) {
+    using Codes8 = std::uint16_t __attribute__((vector_size(16)));
+    constexpr std::size_t kStep = 4 * 8;
+    const Codes8 one = Codes8{} + 1;
+    Codes8 ends{};
+    std::size_t i = 0;
+    for (; i + kStep <= codes.size(); i += kStep) {
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < 4; ++k) {
+            Codes8 v;
+            std::memcpy(&v, codes.data() + i + 8 * k, sizeof v);
+            ends |= reinterpret_cast<Codes8>((v + one) <= one);
+        }
+    }
+    unsigned tail = 0;
+    for (; i < codes.size(); ++i)
+        tail |= static_cast<std::uint16_t>(codes[i] + 1) <= 1;
+    for (std::size_t k = 0; k < 8; ++k)
+        tail |= ends[k];
+    return tail != 0;
+}
+
+// What the codes tell of the table, found in one pass over them: the cells
+// outside their channel's range, returned per channel (a clipped code is 0 or
+// 65535, so only those scans have their text read again), and the scans that
+// repeat the code before them, handed to onRepeat (only those rows can be
+// without a number).
+template <class OnRepeat>
+std::vector<Clipped> MarkCodes(const Table& table, const ConversionSettings& settings,
+                               const ScanBuffer& buffer, OnRepeat onRepeat) {
     const std::size_t n = buffer.channels;
     std::vector<Clipped> clipped(n);
-    for (std::size_t row = 0; row < buffer.rows; ++row) {
+    const auto countRow = [&](std::size_t row) {
         const std::uint16_t* scan = buffer.codes.data() + row * n;
-        bool edge = false;
-        for (std::size_t ch = 0; ch < n; ++ch)
-            edge |= scan[ch] == 0 || scan[ch] == 65535;
-        if (!edge) continue;
+        if (!AnyEndCode({scan, n})) return;
         table.forEachCell(row, n, [&](std::size_t ch, std::string_view cell) {
             if (cell.empty() || (scan[ch] != 0 && scan[ch] != 65535)) return;
             double v = 0;
@@ -134,6 +161,17 @@ std::vector<Clipped> CountClipped(const Table& table, const ConversionSettings& 
             if (v < RangeBottom(g)) ++clipped[ch].below;
             if (v > RangeTop(g)) ++clipped[ch].above;
         });
+    };
+    // Bands small enough to stay in the cache for both looks; a band without an
+    // end code, the common case, costs one vectorised pass.
+    constexpr std::size_t kBandRows = 512;
+    for (std::size_t band = 0; band < buffer.rows; band += kBandRows) {
+        const std::size_t end = std::min(buffer.rows, band + kBandRows);
+        if (AnyEndCode(std::span(buffer.codes).subspan(band * n, (end - band) * n)))
+            for (std::size_t row = band; row < end; ++row)
+                countRow(row);
+        for (std::size_t row = band; row < end; ++row)
+            if (ScanRepeats(buffer, row, settings.boardRange)) onRepeat(row);
     }
     return clipped;
 }
@@ -170,8 +208,18 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
                                    " rises like a time axis, " + TimeAxisText(*axis) +
                                    "; it plays as Ch " + std::to_string(ch + 1));
     }
+    std::size_t leading = 0;
+    while (leading < table.rowCount() && !RowHoldsNumber(table, leading, settings.channels))
+        ++leading;
+    std::vector<std::size_t> emptyLines;
+    std::size_t emptyCount = 0;
+    const auto markEmpty = [&](std::size_t row) {
+        if (row < leading || RowHoldsNumber(table, row, settings.channels)) return;
+        if (emptyLines.size() < 3) emptyLines.push_back(table.fileLine(row));
+        ++emptyCount;
+    };
     if (buffer) {
-        const std::vector<Clipped> clipped = CountClipped(table, settings, *buffer);
+        const std::vector<Clipped> clipped = MarkCodes(table, settings, *buffer, markEmpty);
         for (std::size_t ch = 0; ch < clipped.size(); ++ch) {
             const int g = settings.channelRange(ch);
             const Clipped& c = clipped[ch];
@@ -183,18 +231,10 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
             warnings.push_back(text + ", clipped");
         }
     }
-    std::size_t leading = 0;
-    while (leading < table.rowCount() && !RowHoldsNumber(table, leading, settings.channels))
-        ++leading;
     if (leading > 0) warnings.push_back(LeadingRowsWarning(table, leading));
-    std::vector<std::size_t> emptyLines;
-    std::size_t emptyCount = 0;
-    for (std::size_t row = leading; row < table.rowCount(); ++row) {
-        if (buffer && !ScanRepeats(*buffer, row, settings.boardRange)) continue;
-        if (RowHoldsNumber(table, row, settings.channels)) continue;
-        if (emptyLines.size() < 3) emptyLines.push_back(table.fileLine(row));
-        ++emptyCount;
-    }
+    if (!buffer)
+        for (std::size_t row = leading; row < table.rowCount(); ++row)
+            markEmpty(row);
     if (emptyCount > 0) warnings.push_back(EmptyRowsWarning(emptyLines, emptyCount));
     return warnings;
 }

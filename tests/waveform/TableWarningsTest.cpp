@@ -195,6 +195,28 @@ TEST_P(SmallWarnings, Texts) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, SmallWarnings, testing::ValuesIn(kSmall));
 
+// The codes are looked at in bands of rows: marks deep in the table and in its
+// last, partial band count as those near the top do.
+TEST(TableWarnings, MarksAnywhereInALongTableAreFound) {
+    std::string text;
+    for (int row = 0; row < 1301; ++row) {
+        if (row == 1000) {
+            text += "\n";
+            continue;
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+            std::string cell = std::to_string((row + ch) % 9) + ".5";
+            if (row == 700 && ch == 1) cell = "11";
+            if (row == 1300 && ch == 0) cell = "-1";
+            text += (ch ? "\t" : "") + cell;
+        }
+        text += "\n";
+    }
+    EXPECT_EQ(PreviewOf(Clean(text), 3, 2).warnings,
+              (Lines{"Ch 1: 1 sample below 0 V, clipped", "Ch 2: 1 sample above 10 V, clipped",
+                     "line 1001 holds no number: it plays as repeated codes"}));
+}
+
 TEST(TableWarnings, HugeBadCellIsQuotedByItsStart) {
     const std::string cell(100000, 'x');
     const waveform::Preview p = PreviewOf(Clean("1\n" + cell + "\n"), 1, 2);
