@@ -98,14 +98,10 @@ int Run(int argc, char** argv) {
                               cli::TableName(options) +
                                   ": warning: the last line ends without a newline: the input "
                                   "may have been cut off\n");
-            waveform::ThrowIfStopped(stop);
-            loaded =
-                waveform::LoadTableText(std::move(text), cli::TableName(options), options.read);
+            loaded = waveform::LoadTableText(std::move(text), cli::TableName(options), options.read,
+                                             stop);
         } else {
-            // Read here rather than by LoadTable, so that a stop ends the read.
-            std::string text = waveform::FileToString(options.file, stop);
-            waveform::ThrowIfStopped(stop);
-            loaded = waveform::LoadTableText(std::move(text), options.file, options.read);
+            loaded = waveform::LoadTable(options.file, {}, options.read, stop);
         }
     } catch (const waveform::Stopped&) {
         return EndStopped(options);

@@ -407,10 +407,12 @@ void TMainForm::loadFile(const std::string& path, const QString& name) {
     FileLabel->clear();
     try {
         waveform::LoadedTable loaded = waveform::LoadTable(
-            path, [this](const std::shared_ptr<const waveform::FileText>& text) {
+            path,
+            [this](const std::shared_ptr<const waveform::FileText>& text) {
                 if (cbDisplayFile->isChecked())
                     FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
-            });
+            },
+            {}, loadStop_);
         FileRows = std::move(loaded.table);
         FileRowsPath = name;
         loadedFile_ = QFileInfo(name).absoluteFilePath();
@@ -418,6 +420,9 @@ void TMainForm::loadFile(const std::string& path, const QString& name) {
         // A selector per column past the board's outputs would never be used, and a
         // table of a million columns would build two million widgets.
         BuildColRanges(std::min<std::size_t>(FileRows->columnCount(), kBoardChannels));
+    } catch (const waveform::Stopped&) {
+        // The window closes on the quit signal that stopped the load.
+        FileRows.reset();
     } catch (...) {
         FileRows.reset();
         const QString shown = QFileInfo(name).fileName();
@@ -613,7 +618,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         // The stream ends after its current block; the window closes when the player says so.
         closeAfterPlay_ = true;
         cbForever->setChecked(false);
-        player_->setRepeat(false);
+        // A conversion under way gives up and sends nothing of the table.
+        player_->stop();
         event->ignore();
         return;
     }

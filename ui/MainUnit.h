@@ -12,8 +12,8 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -56,6 +56,9 @@ public:
     // path is the file system's bytes, so any name opens (`pellorin FILE`).
     void OpenFile(const std::string& path);
     void OpenFile(const QString& path);
+    // A load under way gives up within a fraction of a second once stop asks
+    // for it (a quit signal), and keeps nothing of the file.
+    void setLoadStop(waveform::StopToken stop) { loadStop_ = stop; }
 
     // Handlers.
     void FormCreate();
@@ -160,6 +163,7 @@ private:
     std::shared_ptr<const waveform::Table> FileRows;
     QString FileRowsPath; // the file FileRows came from, for the error box
     QString loadedFile_;  // the same, whatever the current directory becomes
+    waveform::StopToken loadStop_;
 
     TAlignLayout* mainPanelLayout_ = nullptr;
     int plotDelta_ = 0; // the user's change to the plot's share, by the bar under it

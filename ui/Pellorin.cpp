@@ -2,6 +2,7 @@
 #include "ui/Fonts.h"
 #include "ui/MainUnit.h"
 #include "ui/QuitSignals.h"
+#include "waveform/StopToken.h"
 
 #include <QApplication>
 
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
     form.SetDefaults();
     form.show();
     CloseOnQuitSignals(form);
+    form.setLoadStop(waveform::StopToken(QuitRequested()));
     if (!command.file.empty()) form.OpenFile(command.file);
     const int status = QApplication::exec();
     return QuitSignal() != 0 ? 128 + QuitSignal() : status;

@@ -16,6 +16,7 @@ TPreviewWorker::~TPreviewWorker() {
         stop_ = true;
         pending_.reset();
     }
+    stopConversion_.store(true);
     wake_.notify_one();
     thread_.join();
     // Results posted but not yet delivered die with this object.
@@ -48,7 +49,10 @@ void TPreviewWorker::run() {
         try {
             result = std::make_shared<waveform::Preview>(
                 job.codes ? waveform::PreviewOfCodes(job.table, job.settings, job.codes)
-                          : waveform::MakePreview(job.table, job.settings, board::kPadScans));
+                          : waveform::MakePreview(job.table, job.settings, board::kPadScans,
+                                                  waveform::StopToken(stopConversion_)));
+        } catch (const waveform::Stopped&) {
+            return; // the window is going
         } catch (const std::exception& e) {
             // Out of memory, most likely: the plot says so, Play decides for itself.
             result = std::make_shared<waveform::Preview>();

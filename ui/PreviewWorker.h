@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,7 @@ public:
 
     // done runs on this object's thread.
     explicit TPreviewWorker(Done done, QObject* parent = nullptr);
-    ~TPreviewWorker() override; // waits for a conversion under way
+    ~TPreviewWorker() override; // stops a conversion under way and waits for it
 
     // Returns the request's number; numbers grow.
     std::uint64_t request(std::shared_ptr<const waveform::Table> table,
@@ -45,5 +46,6 @@ private:
     std::optional<Job> pending_;
     std::uint64_t requested_ = 0;
     bool stop_ = false;
+    std::atomic<bool> stopConversion_{false}; // the conversion's stop token
     std::thread thread_;
 };

@@ -23,8 +23,8 @@ std::string FileText::normalized() const {
     return out;
 }
 
-FileText CutLines(std::string text, std::size_t from) {
-    detail::LineScan scan = detail::ScanLines(text, from);
+FileText CutLines(std::string text, std::size_t from, const StopToken& stop) {
+    detail::LineScan scan = detail::ScanLines(text, from, stop);
     text.resize(scan.textEnd);
     return FileText(std::move(text), std::move(scan.lines), scan.maxCells);
 }

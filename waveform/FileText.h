@@ -3,6 +3,7 @@
 // followed by CR LF; it is never built whole for large files, the views draw
 // it line by line from here.
 #include "waveform/CellRule.h"
+#include "waveform/StopToken.h"
 
 #include <cstddef>
 #include <memory>
@@ -50,14 +51,18 @@ private:
 
 // Cuts text[from, end) at CR LF, lone CR and lone LF; the text ends at its
 // first NUL; a break at the very end adds no empty line. Takes the text over.
-FileText CutLines(std::string text, std::size_t from = 0);
+// Throws Stopped once stop asks for it.
+FileText CutLines(std::string text, std::size_t from = 0, const StopToken& stop = {});
 
 // Reads the file, applies the cell rule to the lines after the first
 // `skipLines` and cuts lines. A UTF-8 byte order mark is no part of the first
-// line. Throws LoadError (unreadable file, UTF-16 text, or no lines at all).
-std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines = 0);
+// line. Throws LoadError (unreadable file, UTF-16 text, or no lines at all),
+// or Stopped once stop asks for it.
+std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines = 0,
+                                             const StopToken& stop = {});
 
 // The same for a text already read.
-std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines = 0);
+std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines = 0,
+                                             const StopToken& stop = {});
 
 } // namespace waveform

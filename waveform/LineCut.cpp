@@ -74,12 +74,17 @@ private:
     bool afterReturn_ = false;
 };
 
+// A stop is looked for once a megabyte.
+constexpr std::size_t kStopCheckMask = (std::size_t{1} << 20) - 1;
+
 // The lines of text[from, to), with `reserve` entries reserved for them.
-LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std::size_t reserve) {
+LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std::size_t reserve,
+                   const StopToken& stop) {
     LineCutter cutter(text, from, to, reserve);
     const char* const data = text.data();
     std::size_t i = from;
     for (; i + Block64::kSize <= to; i += Block64::kSize) {
+        if (((i - from) & kStopCheckMask) == 0) ThrowIfStopped(stop);
         // The break branches mispredict often, which stalls the hardware
         // prefetcher; ask for the memory ahead explicitly.
         __builtin_prefetch(data + i + 1024);
@@ -112,21 +117,24 @@ constexpr std::size_t kBytesPerThread = std::size_t{8} << 20;
 
 } // namespace
 
-LineScan ScanLines(std::string_view text, std::size_t from) {
+LineScan ScanLines(std::string_view text, std::size_t from, const StopToken& stop) {
     const std::size_t lines = EstimateLines(text.substr(from));
     // A large text is cut in two halves at a LF, on two threads: a line
     // starts right after a LF whatever comes before it.
     const std::size_t half = from + (text.size() - from) / 2;
     const std::size_t lf =
         text.size() - from >= 2 * kBytesPerThread ? text.find('\n', half) : text.npos;
-    if (lf == text.npos || lf + 1 == text.size()) return ScanRange(text, from, text.size(), lines);
+    if (lf == text.npos || lf + 1 == text.size())
+        return ScanRange(text, from, text.size(), lines, stop);
     const std::size_t split = lf + 1;
 
     LineScan first;
     LineScan second;
-    RunInTwoHalves(
-        [&] { first = ScanRange(text, from, split, lines); },
-        [&] { second = ScanRange(text, split, text.size(), EstimateLines(text.substr(split))); });
+    RunInTwoHalves([&] { first = ScanRange(text, from, split, lines, stop); },
+                   [&] {
+                       second = ScanRange(text, split, text.size(),
+                                          EstimateLines(text.substr(split)), stop);
+                   });
 
     if (first.textEnd < split) return first; // a NUL ended the text in the first half
     first.lines.insert(first.lines.end(), second.lines.begin(), second.lines.end());

@@ -1,6 +1,7 @@
 #pragma once
 // The one pass that cuts a text into lines.
 #include "waveform/FileText.h"
+#include "waveform/StopToken.h"
 
 #include <cstddef>
 #include <string_view>
@@ -15,7 +16,8 @@ struct LineScan {
 };
 
 // Finds the line breaks (CR LF, lone CR, lone LF) up to the first NUL and
-// counts every line's tabs on the way; the lines start at `from`.
-LineScan ScanLines(std::string_view text, std::size_t from = 0);
+// counts every line's tabs on the way; the lines start at `from`. Throws
+// Stopped once stop asks for it (looked at once a megabyte).
+LineScan ScanLines(std::string_view text, std::size_t from = 0, const StopToken& stop = {});
 
 } // namespace waveform::detail

@@ -13,17 +13,18 @@ std::string Summary(std::string_view path, const Table& table) {
 
 LoadedTable LoadTable(const std::string& path,
                       const std::function<void(const std::shared_ptr<const FileText>&)>& onLines,
-                      const ReadChoice& choice) {
-    std::shared_ptr<const FileText> text = ReadFileText(path, choice.skipLines);
+                      const ReadChoice& choice, const StopToken& stop) {
+    std::shared_ptr<const FileText> text = ReadFileText(path, choice.skipLines, stop);
     if (onLines) onLines(text);
-    auto table = std::make_shared<const Table>(Table::Clean(std::move(text), choice));
+    auto table = std::make_shared<const Table>(Table::Clean(std::move(text), choice, stop));
     std::string summary = Summary(path, *table);
     return LoadedTable{std::move(table), std::move(summary)};
 }
 
-LoadedTable LoadTableText(std::string text, std::string_view name, const ReadChoice& choice) {
+LoadedTable LoadTableText(std::string text, std::string_view name, const ReadChoice& choice,
+                          const StopToken& stop) {
     auto table = std::make_shared<const Table>(
-        Table::Clean(MakeFileText(std::move(text), choice.skipLines), choice));
+        Table::Clean(MakeFileText(std::move(text), choice.skipLines, stop), choice, stop));
     std::string summary = Summary(name, *table);
     return LoadedTable{std::move(table), std::move(summary)};
 }

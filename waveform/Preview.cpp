@@ -50,12 +50,12 @@ Preview PreviewOfCodes(std::shared_ptr<const Table> table, ConversionSettings se
 }
 
 Preview MakePreview(std::shared_ptr<const Table> table, ConversionSettings settings,
-                    std::size_t padScans) {
+                    std::size_t padScans, const StopToken& stop) {
     if (!table) return PreviewOfCodes(nullptr, std::move(settings), nullptr);
     std::shared_ptr<const ScanBuffer> codes;
     try {
         codes = std::make_shared<const ScanBuffer>(BuildScanBuffer(
-            *table, settings.channels, settings.columnRanges, settings.boardRange, padScans));
+            *table, settings.channels, settings.columnRanges, settings.boardRange, padScans, stop));
     } catch (const ConversionError& e) {
         Preview p;
         p.warnings = TableWarnings(*table, settings, nullptr, &e);

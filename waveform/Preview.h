@@ -35,8 +35,8 @@ Preview PreviewOfCodes(std::shared_ptr<const Table> table, ConversionSettings se
 
 // Converts as Play does, builds the envelope and gathers the warnings.
 // padScans scans follow the rows as in BuildScanBuffer, so that the player can
-// stream these very codes.
+// stream these very codes. Throws Stopped once stop asks for it.
 Preview MakePreview(std::shared_ptr<const Table> table, ConversionSettings settings,
-                    std::size_t padScans = 0);
+                    std::size_t padScans = 0, const StopToken& stop = {});
 
 } // namespace waveform

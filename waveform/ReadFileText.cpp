@@ -31,16 +31,20 @@ std::size_t SkipLines(std::string_view text, std::size_t from, std::size_t n) {
 
 } // namespace
 
-std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines) {
-    return MakeFileText(FileToString(path), skipLines);
+std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines,
+                                             const StopToken& stop) {
+    return MakeFileText(FileToString(path, stop), skipLines, stop);
 }
 
-std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines) {
+std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines,
+                                             const StopToken& stop) {
     if (LooksLikeUtf16(text)) throw LoadError("UTF-16 text: save it as UTF-8");
     const std::size_t from = text.starts_with("\xef\xbb\xbf") ? 3 : 0;
     // The cells are read as the lines that are played need.
+    ThrowIfStopped(stop);
     const CellReading reading = detail::ApplyCellRule(text, SkipLines(text, from, skipLines));
-    auto cut = CutLines(std::move(text), from);
+    ThrowIfStopped(stop);
+    auto cut = CutLines(std::move(text), from, stop);
     cut.setReading(reading);
     auto lines = std::make_shared<const FileText>(std::move(cut));
     if (lines->lineCount() == 0) throw LoadError("holds no lines");

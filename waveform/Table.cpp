@@ -60,11 +60,19 @@ bool LineHoldsNumber(std::string_view line) {
     }
 }
 
+// A stop is looked for once in this many lines.
+constexpr std::size_t kStopCheckLines = std::size_t{1} << 16;
+
+bool StopDue(std::size_t line, const StopToken& stop) {
+    return line % kStopCheckLines == 0 && stop.stopRequested();
+}
+
 // The blocks of lines [begin, end) of lines that hold a number, from `from` on.
-std::vector<LineSpan> FindRuns(const FileText& file, std::size_t from) {
+std::vector<LineSpan> FindRuns(const FileText& file, std::size_t from, const StopToken& stop) {
     std::vector<LineSpan> runs;
     bool inRun = false;
     for (std::size_t i = from; i < file.lineCount(); ++i) {
+        if (StopDue(i, stop)) throw Stopped();
         const bool number = LineHoldsNumber(file.line(i));
         if (number && !inRun) runs.push_back({i, i + 1});
         if (number) runs.back().end = i + 1;
@@ -79,7 +87,8 @@ std::string RunsText(std::size_t n) {
 
 } // namespace
 
-Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choice) {
+Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choice,
+                   const StopToken& stop) {
     Table table;
     table.text_ = std::move(text);
     table.choice_ = choice;
@@ -89,7 +98,7 @@ Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choic
     table.firstLine_ = std::min(choice.skipLines, file.lineCount());
     table.rowCount_ = lines.size() - table.firstLine_;
     if (choice.run != 0) {
-        const std::vector<LineSpan> runs = FindRuns(file, table.firstLine_);
+        const std::vector<LineSpan> runs = FindRuns(file, table.firstLine_, stop);
         table.runCount_ = runs.size();
         if (choice.run == ReadChoice::kAllRuns) {
             for (const LineSpan& run : runs)
@@ -114,12 +123,14 @@ Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choic
     const std::span<const LineSpan> rows = table.rowLines();
     if (rows.size() != lines.size()) {
         width = 0;
-        for (const LineSpan& row : rows)
-            width = std::max(
-                width,
-                detail::CountByte(
-                    std::string_view(file.text()).substr(row.begin, row.end - row.begin), '\t') +
-                    1);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (StopDue(row, stop)) throw Stopped();
+            width = std::max(width, detail::CountByte(std::string_view(file.text())
+                                                          .substr(rows[row].begin,
+                                                                  rows[row].end - rows[row].begin),
+                                                      '\t') +
+                                        1);
+        }
     }
 
     // The chosen columns in play order; beyond the widest row there is nothing to choose.
@@ -138,6 +149,7 @@ Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choic
     // that never settles is dropped. Rows after the last settling are not read.
     OpenColumns open(table.firstNumberRow_, table.chosen_);
     for (std::size_t row = 0; row < rows.size() && open.any(); ++row) {
+        if (StopDue(row, stop)) throw Stopped();
         const std::string_view line =
             std::string_view(file.text()).substr(rows[row].begin, rows[row].end - rows[row].begin);
         std::size_t pos = 0;

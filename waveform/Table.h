@@ -7,6 +7,7 @@
 // order the file's columns (ReadChoice).
 #include "waveform/FileText.h"
 #include "waveform/ReadChoice.h"
+#include "waveform/StopToken.h"
 
 #include <cstddef>
 #include <functional>
@@ -21,8 +22,10 @@ namespace waveform {
 class Table {
 public:
     // Decides every column's fate (one pass over the rows) and keeps the text.
-    // Throws LoadError for a choice the text cannot meet (a run it lacks).
-    static Table Clean(std::shared_ptr<const FileText> text, const ReadChoice& choice = {});
+    // Throws LoadError for a choice the text cannot meet (a run it lacks), and
+    // Stopped once stop asks for it (looked at every 65536 lines).
+    static Table Clean(std::shared_ptr<const FileText> text, const ReadChoice& choice = {},
+                       const StopToken& stop = {});
 
     std::size_t rowCount() const;                               // R
     std::size_t columnCount() const;                            // C, after dropping
@@ -144,13 +147,15 @@ struct LoadedTable {
 };
 
 // The whole load. onLines, when given, receives the file text right after it
-// is cut into lines (the window shows it). Throws LoadError.
+// is cut into lines (the window shows it). Throws LoadError, or Stopped within
+// a fraction of a second of stop asking for it.
 LoadedTable
 LoadTable(const std::string& path,
           const std::function<void(const std::shared_ptr<const FileText>&)>& onLines = {},
-          const ReadChoice& choice = {});
+          const ReadChoice& choice = {}, const StopToken& stop = {});
 
 // The same load for a text already read (standard input); the summary names it `name`.
-LoadedTable LoadTableText(std::string text, std::string_view name, const ReadChoice& choice = {});
+LoadedTable LoadTableText(std::string text, std::string_view name, const ReadChoice& choice = {},
+                          const StopToken& stop = {});
 
 } // namespace waveform
