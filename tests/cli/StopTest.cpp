@@ -1,5 +1,5 @@
-// SIGINT, SIGTERM and SIGHUP stop pellorin-play alike, while it loads and
-// while it streams: exit 128 + the signal, nothing of the table after the
+// SIGINT, SIGTERM and SIGHUP stop pellorin-play alike, while it loads, while
+// it converts and while it streams: exit 128 + the signal, nothing of the table after the
 // stop but the block in flight, and the --idle level sent after every ending.
 #include "ChildProcess.h"
 
@@ -104,6 +104,48 @@ TEST_F(StopSignals, DuringALoadNothingOfTheTableIsSentButTheIdleLevel) {
         EXPECT_EQ(captured(), std::vector<std::string>(20, kIdleCode)) << "the idle block only";
     }
     close(writer);
+}
+
+// Read whole from standard input, then cut, cleaned and converted: a table
+// whose cells take the long way through the number reader converts for a good
+// part of a second. The warning about its last line comes right after the
+// read, and the signal right after the warning.
+TEST_F(StopSignals, AfterTheReadTheConversionStopsAndOnlyTheIdleLevelIsSent) {
+    constexpr int kChannels = 8;
+    std::string row;
+    for (int c = 0; c < kChannels; ++c)
+        row += c == 0 ? "1.25e-1" : "\t1.25e-1";
+    std::string table;
+    table.reserve(500'000 * (row.size() + 1));
+    for (int r = 0; r < 500'000; ++r)
+        table += row + "\n";
+    table.pop_back(); // no newline at the end: the warning marks the read's end
+    const std::string input = dir_.write("wave.tsv", table);
+    const std::string errors = dir_.write("errors.txt", "");
+    std::string idleScan = kIdleCode;
+    for (int c = 1; c < kChannels; ++c)
+        idleScan += std::string("\t") + kIdleCode;
+    for (const Signal& s : kSignals) {
+        SCOPED_TRACE(s.name);
+        std::filesystem::remove(capturePath());
+        std::filesystem::resize_file(errors, 0);
+        clitest::Child child(
+            clitest::PlayProgram(),
+            {"-", "--channels", std::to_string(kChannels), "--range", "+-10V", "--idle", "0"},
+            {"TALVEX_SIM_SPEED=0", "TALVEX_SIM_CAPTURE=" + capturePath()}, dir_.path(), errors,
+            input);
+        waitFor([&] {
+            return clitest::ReadFile(errors).find("without a newline") != std::string::npos;
+        });
+        const auto result = stop(child, {s.number});
+        ASSERT_TRUE(result) << "still converting 20 s after " << s.name;
+        const std::string err = clitest::ReadFile(errors);
+        EXPECT_EQ(result->exitCode, 128 + s.number) << err;
+        EXPECT_NE(err.find(std::string("stopped by ") + s.name + " before anything was played"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(captured(), std::vector<std::string>(20, idleScan)) << "the idle block only";
+    }
 }
 
 // A stream ends after its block in flight, then the idle block; a second
