@@ -1,0 +1,163 @@
+#include "fuzz/TableChecks.h"
+
+#include "fuzz/Check.h"
+#include "waveform/BoardRange.h"
+#include "waveform/HexLines.h"
+#include "waveform/LoadError.h"
+#include "waveform/NumberText.h"
+#include "waveform/ScanBuffer.h"
+#include "waveform/Table.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+namespace {
+
+constexpr std::size_t kPad = 19; // scans after the last row, as Play builds it
+constexpr std::size_t kBlock = 20;
+constexpr std::size_t kEdgeRows = 48; // rows checked at each edge of a large table
+
+// The rows a check looks at: every row of a small table; of a large one the
+// rows at its ends, around its middle row and around the middle of its text
+// (where the halves of the two-thread work meet).
+std::vector<std::size_t> RowsToCheck(const waveform::Table& table) {
+    const std::size_t rows = table.rowCount();
+    std::vector<std::size_t> picked;
+    if (rows <= 8 * kEdgeRows) {
+        for (std::size_t r = 0; r < rows; ++r)
+            picked.push_back(r);
+        return picked;
+    }
+    const auto spans = table.rowLines();
+    const std::size_t middleByte = table.fileText().text().size() / 2;
+    const auto atMiddle =
+        std::partition_point(spans.begin(), spans.end(),
+                             [&](const waveform::LineSpan& s) { return s.end < middleByte; });
+    const std::size_t byteRow = static_cast<std::size_t>(atMiddle - spans.begin());
+    for (const std::size_t centre : {std::size_t{0}, rows / 2, byteRow, rows}) {
+        const std::size_t from = centre > kEdgeRows ? centre - kEdgeRows : 0;
+        for (std::size_t r = from; r < std::min(rows, centre + kEdgeRows); ++r)
+            picked.push_back(r);
+    }
+    std::sort(picked.begin(), picked.end());
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+    return picked;
+}
+
+std::string Hex(std::span<const std::uint16_t> scan) {
+    std::string out;
+    char digits[8];
+    for (auto code : scan) {
+        std::snprintf(digits, sizeof digits, "%04X ", static_cast<unsigned>(code));
+        out += digits;
+    }
+    return out;
+}
+
+void CheckTableRows(const waveform::Table& table, const std::string& summary,
+                    const std::string& path, std::span<const std::size_t> rowsToCheck) {
+    const std::size_t rows = table.rowCount();
+    Check(rows >= 1 && rows == table.fileText().lineCount(), "one row per line");
+    for (const std::size_t r : rowsToCheck) {
+        const auto cells = table.cells(r);
+        Check(cells.size() == table.cellCount(r), "cell count");
+        Check(cells.size() <= table.columnCount(), "cells within C");
+        std::string text;
+        for (auto cell : cells)
+            text.append(cell).append("\r\n");
+        Check(text == table.rowText(r), "row text is cells + CR LF");
+    }
+    const std::string expected = waveform::Summary(path, table);
+    Check(summary == expected, "summary");
+    const std::string tail =
+        " - " + std::to_string(rows) + " Rows, " + std::to_string(table.cellCount(0)) + " Cols";
+    Check(summary.size() > tail.size() && summary.ends_with(tail), "summary figures");
+}
+
+void CheckBuffer(const waveform::Table& table,
+                 const std::shared_ptr<const waveform::ScanBuffer>& shared, std::size_t channels,
+                 int range, std::span<const std::size_t> rowsToCheck) {
+    const waveform::ScanBuffer& buffer = *shared;
+    const std::size_t rows = table.rowCount();
+    Check(buffer.channels == channels && buffer.rows == rows, "buffer shape");
+    Check(buffer.codes.size() == (rows + kPad) * channels, "R x N codes plus padding");
+    for (const std::size_t r : rowsToCheck) {
+        const auto cells = table.cells(r);
+        for (std::size_t s = 0; s < channels; ++s) {
+            const std::size_t i = r * channels + s;
+            if (s >= cells.size() || cells[s].empty()) {
+                const std::uint16_t before =
+                    i == 0 ? waveform::ZeroVoltCode(range) : buffer.codes[i - 1];
+                Check(buffer.codes[i] == before, "empty cell repeats the code before it");
+            } else {
+                // The builder's own fast paths against the plain conversion.
+                double volts = 0;
+                Check(waveform::CellToDouble(cells[s], volts), "a converted cell is a number");
+                Check(buffer.codes[i] == waveform::VoltsToCode(volts, range), "code of the cell");
+            }
+        }
+    }
+    for (std::size_t k = 0; k < kPad; ++k)
+        for (std::size_t s = 0; s < channels; ++s)
+            Check(buffer.codes[(rows + k) * channels + s] ==
+                      buffer.codes[(k % rows) * channels + s],
+                  "padding repeats the table");
+    waveform::HexLines lines(shared);
+    Check(lines.size() == rows, "R hex lines");
+    for (std::size_t r = 0; r < rows && r < 64; ++r)
+        Check(lines.line(r) == Hex(buffer.scan(r)), "hex line matches its codes");
+    std::size_t start = 0;
+    for (std::size_t b = 0; b < 2 * rows + 2 && b < 4096; ++b) {
+        Check((start + kBlock) * channels <= buffer.codes.size(), "block inside the buffer");
+        start = (start + kBlock) % rows;
+    }
+}
+
+void CheckFailure(const waveform::Table& table, const waveform::ConversionError& e) {
+    const std::string what = e.what();
+    Check(what.starts_with("'") && what.ends_with("' is not a valid floating point value"),
+          "conversion error text");
+    // The place names the cell in the file's text, its column counted before dropping.
+    Check(e.line >= 1 && e.line <= table.rowCount() && e.column >= 1, "a failure's place");
+    const std::string_view line = table.fileText().line(e.line - 1);
+    std::size_t begin = 0;
+    for (std::size_t col = 1; col < e.column; ++col) {
+        begin = line.find('\t', begin);
+        Check(begin != std::string_view::npos, "the failure's column is in its line");
+        ++begin;
+    }
+    Check(line.substr(begin, line.find('\t', begin) - begin) == e.cell, "the cell at the place");
+    Check(what == "'" + e.cell + "' is not a valid floating point value", "the cell quoted");
+}
+
+} // namespace
+
+void CheckTableFile(const ScratchFile& file, std::size_t channels, int range, bool convert) {
+    waveform::LoadedTable loaded;
+    try {
+        loaded = waveform::LoadTable(file.path());
+    } catch (const waveform::LoadError& e) {
+        Check(std::string(e.what()).size() > 0, "a load failure says why");
+        return;
+    }
+    const waveform::Table& table = *loaded.table;
+    const std::vector<std::size_t> rowsToCheck = RowsToCheck(table);
+    CheckTableRows(table, loaded.summary, file.path(), rowsToCheck);
+    if (!convert) return;
+    const std::vector<int> ranges(table.columnCount(), range);
+    try {
+        const auto buffer = std::make_shared<const waveform::ScanBuffer>(
+            waveform::BuildScanBuffer(table, channels, ranges, range, kPad));
+        CheckBuffer(table, buffer, channels, range, rowsToCheck);
+    } catch (const waveform::ConversionError& e) {
+        CheckFailure(table, e);
+    }
+}
+
+} // namespace fuzz
