@@ -24,11 +24,9 @@ void PrintWarnings(const std::string& file, const std::vector<std::string>& warn
 }
 
 void PrintReadingHint(const Options& options, const waveform::LoadedTable& loaded) {
-    // Standard input cannot be read a second time to try the options, and a
-    // large table is not loaded again for a hint: recordings are small.
-    constexpr std::size_t kHintedBytes = std::size_t{64} << 20;
+    // Standard input cannot be read a second time to try the options.
     if (options.file == "-" || !options.read.isDefault() || options.resample ||
-        loaded.table->fileText().text().size() > kHintedBytes)
+        loaded.table->fileText().text().size() > waveform::kHintedBytes)
         return;
     const auto hint = waveform::FindReadingHint(*loaded.table, [&](const waveform::ReadChoice& c) {
         return waveform::LoadTable(options.file, {}, c);

@@ -7,6 +7,7 @@
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
 #include "ui/FormPlayback.h"
+#include "ui/FormReading.h"
 #include "ui/ItemHeight.h"
 #include "ui/LineSource.h"
 #include "ui/LineView.h"
@@ -132,6 +133,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
              area.y() + (area.height() - kOuterSize.height()) / 2);
     }
     createControls();
+    reading_ = new TFormReading(*WavePlot, *this,
+                                {[this] { ReadAgain(); }, [this] { return tbHz->value(); },
+                                 [this](int hz) { tbHz->setValue(hz); }});
+    connect(tbHz, &QSlider::valueChanged, reading_, &TFormReading::rateChanged);
     setTabOrder();
     playback_ = std::make_unique<TFormPlayback>(*this);
     player_ = std::make_unique<board::Player>(*playback_);
@@ -402,17 +407,32 @@ void TMainForm::LoadButtonClick() {
 }
 
 void TMainForm::loadFile(const std::string& path, const QString& name) {
+    // Another file is read as written until the user chooses otherwise.
+    reading_->start(path);
+    readName_ = name;
+    readFile();
+}
+
+void TMainForm::ReadAgain() {
+    guarded([this] {
+        readFile();
+        UpdatePlayEnabled();
+        showPlotSource();
+    });
+}
+
+void TMainForm::readFile() {
+    const QString& name = readName_;
     FileRows.reset();
     loadedFile_.clear();
     FileLabel->clear();
     try {
-        waveform::LoadedTable loaded = waveform::LoadTable(
-            path,
+        waveform::LoadedTable loaded = reading_->read(
             [this](const std::shared_ptr<const waveform::FileText>& text) {
                 if (cbDisplayFile->isChecked())
                     FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
             },
-            {}, loadStop_);
+            loadStop_);
         FileRows = std::move(loaded.table);
         FileRowsPath = name;
         loadedFile_ = QFileInfo(name).absoluteFilePath();
@@ -423,8 +443,10 @@ void TMainForm::loadFile(const std::string& path, const QString& name) {
     } catch (const waveform::Stopped&) {
         // The window closes on the quit signal that stopped the load.
         FileRows.reset();
+        reading_->failed();
     } catch (...) {
         FileRows.reset();
+        reading_->failed();
         const QString shown = QFileInfo(name).fileName();
         FileLabel->setText((shown.isEmpty() ? name : shown) + QStringLiteral(" - ") +
                            CurrentErrorText(std::current_exception()));

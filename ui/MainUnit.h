@@ -28,6 +28,7 @@ class QSlider;
 class TAlignLayout;
 class TFileChooser;
 class TFormPlayback;
+class TFormReading;
 namespace board {
 class Player;
 }
@@ -76,6 +77,9 @@ public:
     void BufDepth1ButtonClick();
 
     void UpdatePlayEnabled();
+    // Reads the loaded file again as the reading choice now says (Reading…, the hint).
+    void ReadAgain();
+    TFormReading& reading() const { return *reading_; }
     // The plot in a window of its own (true) or back in its band.
     void ShowPlotAlone(bool alone);
     bool plotAlone() const { return plotAlone_; }
@@ -149,6 +153,7 @@ private:
     void connectHandlers();
     // path: the file system's bytes; shown: the name as the edit box shows it.
     void loadFile(const std::string& path, const QString& shown);
+    void readFile();
     // Shows the loaded table under the current settings once the handler that asks has run.
     void refreshPlot();
     void showPlotSource();
@@ -164,6 +169,8 @@ private:
     QString FileRowsPath; // the file FileRows came from, for the error box
     QString loadedFile_;  // the same, whatever the current directory becomes
     waveform::StopToken loadStop_;
+    QString readName_; // the name the file being read is shown by
+    TFormReading* reading_ = nullptr;
 
     TAlignLayout* mainPanelLayout_ = nullptr;
     int plotDelta_ = 0; // the user's change to the plot's share, by the bar under it

@@ -1,5 +1,6 @@
 #include "waveform/ReadChoice.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace waveform {
@@ -54,6 +55,54 @@ std::string ColumnListText(const std::vector<ColumnSpan>& columns) {
             text += '-' + std::to_string(s.last + 1);
     }
     return text;
+}
+
+namespace {
+
+// Joins neighbours that continue each other ("1,2-" reads as "1-").
+std::vector<ColumnSpan> Joined(const std::vector<ColumnSpan>& spans) {
+    std::vector<ColumnSpan> out;
+    for (const ColumnSpan& s : spans) {
+        if (!out.empty() && out.back().last != ColumnSpan::kOpenEnd &&
+            out.back().last + 1 == s.first)
+            out.back().last = s.last;
+        else
+            out.push_back(s);
+    }
+    return out;
+}
+
+bool Holds(const ColumnSpan& s, std::size_t col) {
+    return s.first <= col && col <= s.last;
+}
+
+} // namespace
+
+std::vector<ColumnSpan> ColumnsWithout(const std::vector<ColumnSpan>& columns, std::size_t col) {
+    const std::vector<ColumnSpan> all{{0, ColumnSpan::kOpenEnd}};
+    std::vector<ColumnSpan> out;
+    for (const ColumnSpan& s : columns.empty() ? all : columns) {
+        if (!Holds(s, col)) {
+            out.push_back(s);
+            continue;
+        }
+        if (s.first < col) out.push_back({s.first, col - 1});
+        if (s.last > col) out.push_back({col + 1, s.last});
+    }
+    return out.empty() ? columns : Joined(out);
+}
+
+std::vector<ColumnSpan> ColumnsWith(const std::vector<ColumnSpan>& columns, std::size_t col) {
+    if (columns.empty() || std::any_of(columns.begin(), columns.end(),
+                                       [&](const ColumnSpan& s) { return Holds(s, col); }))
+        return columns;
+    std::vector<ColumnSpan> out = columns;
+    const auto right =
+        std::find_if(out.begin(), out.end(), [&](const ColumnSpan& s) { return s.first > col; });
+    out.insert(right, ColumnSpan{col, col});
+    out = Joined(out);
+    if (out.size() == 1 && out[0] == ColumnSpan{0, ColumnSpan::kOpenEnd}) return {};
+    return out;
 }
 
 } // namespace waveform

@@ -38,4 +38,11 @@ std::optional<std::vector<ColumnSpan>> ParseColumnList(std::string_view text, st
 // "2,3", "2-", the form ParseColumnList reads.
 std::string ColumnListText(const std::vector<ColumnSpan>& columns);
 
+// The columns without the file column `col` (empty `columns`: every column);
+// unchanged when `col` is the only one left.
+std::vector<ColumnSpan> ColumnsWithout(const std::vector<ColumnSpan>& columns, std::size_t col);
+// The columns with `col` put back before the first chosen column to its
+// right; empty again when that makes them every column in the file's order.
+std::vector<ColumnSpan> ColumnsWith(const std::vector<ColumnSpan>& columns, std::size_t col);
+
 } // namespace waveform

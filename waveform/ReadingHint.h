@@ -4,6 +4,7 @@
 #include "waveform/ReadChoice.h"
 #include "waveform/Table.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@ struct ReadingHint {
     ReadChoice choice;   // what the options choose
     std::string options; // "--skip-lines 2 --columns 2-"
 };
+
+// Tables of more text than this get no hint: recordings are small, and a
+// hint may load the file again.
+inline constexpr std::size_t kHintedBytes = std::size_t{64} << 20;
 
 // Looks at a table loaded without any choice. `load` loads the same file
 // again with a choice (and may throw LoadError). A hint is given only when

@@ -2,6 +2,7 @@
 
 #include "waveform/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -50,6 +51,27 @@ std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
         text += '\n';
     }
     return text;
+}
+
+LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz,
+                           std::string_view name) {
+    // Every column of the resampled text is a voltage the user asked for.
+    ReadChoice voltages;
+    voltages.columns.push_back({0, ColumnSpan::kOpenEnd});
+    return LoadTableText(ResampledText(table, axis, hz), name, voltages);
+}
+
+AxisRate RateOfTimeAxis(const TimeAxis& axis, int minHz, int maxHz, std::string_view resample) {
+    const std::string column = "column " + std::to_string(axis.fileColumn + 1);
+    if (!axis.even)
+        return {0, column + " rises with " + TimeAxisText(axis) + "; " + std::string(resample) +
+                       " plays it at the times it gives"};
+    const double hz = axis.rateHz();
+    if (hz < minHz - 0.5 || hz > maxHz + 0.5)
+        return {0, column + " gives " + TimeAxisText(axis) + ", outside " + std::to_string(minHz) +
+                       " to " + std::to_string(maxHz) + " Hz; " + std::string(resample) +
+                       " plays it at a rate the board has"};
+    return {static_cast<int>(std::lround(hz)), {}};
 }
 
 } // namespace waveform

@@ -5,6 +5,7 @@
 #include "waveform/TimeAxis.h"
 
 #include <string>
+#include <string_view>
 
 namespace waveform {
 
@@ -13,5 +14,18 @@ namespace waveform {
 // value written exactly ("%.17g"), so that converting it rounds as any cell.
 // An empty cell takes the channel's value of the row before (0 before any).
 std::string ResampledText(const Table& table, const TimeAxis& axis, int hz);
+
+// The same values as a table of their own, every column a channel; its
+// summary names `name`.
+LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz, std::string_view name);
+
+// The whole-hertz rate of an even time axis inside minHz..maxHz, or, when
+// the axis gives none, why not; `resample` names what plays it instead
+// ("--resample HZ").
+struct AxisRate {
+    int hz = 0;
+    std::string refused;
+};
+AxisRate RateOfTimeAxis(const TimeAxis& axis, int minHz, int maxHz, std::string_view resample);
 
 } // namespace waveform

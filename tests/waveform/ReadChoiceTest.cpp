@@ -170,4 +170,31 @@ TEST(ReadChoice, ColumnListsAsTheFileNumbersThem) {
     }
 }
 
+// A time column taken out of the channels and put back, written as lists
+// ("" for every column).
+TEST(ReadChoice, ATimeColumnLeavesAndRejoinsTheColumns) {
+    struct Case {
+        const char* columns;
+        std::size_t col; // from 0
+        const char* without;
+        const char* backWith;
+    };
+    const Case cases[] = {
+        {"", 0, "2-", ""},        {"", 2, "1-2,4-", ""}, {"1-3", 0, "2-3", "1-3"},
+        {"3,1", 0, "3", "1,3"},   // back before the first chosen column to its right
+        {"2-", 0, "2-", ""},      // not chosen: unchanged; back: every column
+        {"1", 0, "1", "1"},       // the only column stays
+        {"2,4", 2, "2,4", "2-4"}, // not chosen; back between its neighbours
+    };
+    std::string error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.columns) + " col " + std::to_string(c.col + 1));
+        const auto columns = *c.columns ? *waveform::ParseColumnList(c.columns, error)
+                                        : std::vector<waveform::ColumnSpan>{};
+        const auto without = waveform::ColumnsWithout(columns, c.col);
+        EXPECT_EQ(waveform::ColumnListText(without), c.without);
+        EXPECT_EQ(waveform::ColumnListText(waveform::ColumnsWith(without, c.col)), c.backWith);
+    }
+}
+
 } // namespace

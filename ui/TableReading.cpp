@@ -1,0 +1,50 @@
+#include "ui/TableReading.h"
+
+#include "board/BoardLimits.h"
+#include "waveform/Resample.h"
+
+TReadTable
+ReadTable(const std::string& path,
+          const std::function<void(const std::shared_ptr<const waveform::FileText>&)>& onLines,
+          const TReading& reading, const waveform::StopToken& stop) {
+    TReadTable read;
+    read.loaded = waveform::LoadTable(path, onLines, reading.choice, stop);
+    read.recorded = read.loaded.table;
+    const waveform::Table& table = *read.recorded;
+    read.axis = waveform::FindTimeAxis(table);
+    if (reading.asWritten() && table.fileText().text().size() <= waveform::kHintedBytes)
+        read.hint = waveform::FindReadingHint(table, [&](const waveform::ReadChoice& c) {
+            return waveform::LoadTable(path, {}, c, stop);
+        });
+    if (reading.time == TTimeUse::Channel) return read;
+    if (!read.axis) {
+        read.refused = "no column rises like a time axis";
+        return read;
+    }
+    if (reading.time == TTimeUse::Resample) {
+        read.loaded = Resampled(read, reading.hz, path);
+        return read;
+    }
+    const waveform::AxisRate rate =
+        waveform::RateOfTimeAxis(*read.axis, board::kMinRateHz, board::kMaxRateHz, "Resample");
+    read.rateHz = rate.hz;
+    read.refused = rate.refused;
+    return read;
+}
+
+waveform::LoadedTable Resampled(const TReadTable& read, int hz, const std::string& path) {
+    return waveform::ResampledTable(*read.recorded, *read.axis, hz, path);
+}
+
+TReading HintedReading(const waveform::ReadingHint& hint) {
+    return TReading{hint.choice, TTimeUse::Channel, 0};
+}
+
+TReading WithTimeUse(TReading reading, std::size_t col, TTimeUse use, int hz) {
+    reading.choice.columns = use == TTimeUse::Channel
+                                 ? waveform::ColumnsWith(reading.choice.columns, col)
+                                 : waveform::ColumnsWithout(reading.choice.columns, col);
+    reading.time = use;
+    reading.hz = use == TTimeUse::Resample ? hz : 0;
+    return reading;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// How the window reads its table: the user's reading choice (lines left out,
+// columns, run), what a time column does (plays as a channel, gives the rate,
+// or gives the times the other columns are resampled at), and the hint for a
+// table read as written. Plain C++: the rules are waveform's, as in pellorin-play.
+#include "waveform/ReadChoice.h"
+#include "waveform/ReadingHint.h"
+#include "waveform/StopToken.h"
+#include "waveform/Table.h"
+#include "waveform/TimeAxis.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+enum class TTimeUse { Channel, Rate, Resample };
+
+struct TReading {
+    waveform::ReadChoice choice;
+    TTimeUse time = TTimeUse::Channel;
+    int hz = 0; // Resample: the rate the values are resampled at
+
+    bool asWritten() const { return choice.isDefault() && time == TTimeUse::Channel; }
+    bool operator==(const TReading&) const = default;
+};
+
+struct TReadTable {
+    waveform::LoadedTable loaded;                    // what plays
+    std::shared_ptr<const waveform::Table> recorded; // the rows as read, before resampling
+    std::optional<waveform::ReadingHint> hint;       // only for a table read as written
+    std::optional<waveform::TimeAxis> axis;          // the first column rising like time
+    int rateHz = 0;                                  // Rate: the rate the time column gives
+    std::string refused;                             // why the time column could not do it
+};
+
+// Reads the file (the file system's bytes) as `reading` says. Throws
+// LoadError, or Stopped once `stop` asks.
+TReadTable
+ReadTable(const std::string& path,
+          const std::function<void(const std::shared_ptr<const waveform::FileText>&)>& onLines,
+          const TReading& reading, const waveform::StopToken& stop = {});
+
+// The recorded rows resampled at hz onto a table of their own named after path.
+waveform::LoadedTable Resampled(const TReadTable& read, int hz, const std::string& path);
+
+// The reading that follows a hint: its choice, the time column not played.
+TReading HintedReading(const waveform::ReadingHint& hint);
+
+// The reading with the time column (file column `col`) doing `use`: played as
+// a channel, or left out of the channels and giving the rate or the times.
+TReading WithTimeUse(TReading reading, std::size_t col, TTimeUse use, int hz);
