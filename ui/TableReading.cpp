@@ -11,8 +11,11 @@ ReadTable(const std::string& path,
     read.loaded = waveform::LoadTable(path, onLines, reading.choice, stop);
     read.recorded = read.loaded.table;
     const waveform::Table& table = *read.recorded;
-    read.axis = waveform::FindTimeAxis(table);
-    if (reading.asWritten() && table.fileText().text().size() <= waveform::kHintedBytes)
+    // A large table is looked at only when its time column is asked for:
+    // the look parses a whole column on the window's thread.
+    const bool small = table.fileText().text().size() <= waveform::kHintedBytes;
+    if (small || reading.time != TTimeUse::Channel) read.axis = waveform::FindTimeAxis(table);
+    if (reading.asWritten() && small)
         read.hint = waveform::FindReadingHint(table, [&](const waveform::ReadChoice& c) {
             return waveform::LoadTable(path, {}, c, stop);
         });

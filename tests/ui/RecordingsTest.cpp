@@ -92,6 +92,37 @@ INSTANTIATE_TEST_SUITE_P(Files, RealRecording, testing::ValuesIn(realfiles::kRec
                              return name;
                          });
 
+// The three real files without voltages read as they do without the bar:
+// the same rows and columns, and no hint to apply where pellorin-play gives none.
+TEST_F(RecordingsTest, TheFilesWithoutVoltagesReadAsWritten) {
+    struct Case {
+        const char* name;
+        std::size_t rows;
+        std::size_t columns;
+        const char* hint; // nullptr: none
+    };
+    const Case cases[] = {
+        {"excel_de_semicolon_decimal_comma.csv", 14, 4, "line 1 is a header"},
+        {"usbee_spi_decode_decimal_comma.csv", 41, 3, nullptr},
+        {"openbci_raw_header_only_no_data.txt", 5, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = realfiles::RealDir() / c.name;
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not here";
+        load(QString::fromLatin1(c.name), FileBytes(path), 2);
+        ASSERT_NE(form_->fileRows(), nullptr) << form_->FileLabel->text().toStdString();
+        EXPECT_EQ(form_->fileRows()->rowCount(), c.rows);
+        EXPECT_EQ(form_->fileRows()->columnCount(), c.columns);
+        EXPECT_TRUE(form_->reading().reading().asWritten());
+        EXPECT_EQ(bar().ApplyHintButton->isVisibleTo(&bar()), c.hint != nullptr);
+        if (c.hint) {
+            EXPECT_EQ(bar().HintLabel->text(),
+                      QStringLiteral("hint: ") + QString::fromLatin1(c.hint));
+        }
+    }
+}
+
 // A time column at `step` seconds (times i * i * step when uneven) and a
 // voltage column that rises 0.5 V a row.
 std::string TimeTable(double step, bool even, int rows = 40) {
