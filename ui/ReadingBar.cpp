@@ -11,6 +11,8 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setFocusPolicy(Qt::TabFocus);
+    // Compact: the bar lies over the plot and should hide little of it.
+    b->setStyleSheet(QStringLiteral("padding: 0px 6px;"));
     return b;
 }
 
@@ -33,12 +35,14 @@ TReadingBar::TReadingBar(QWidget& plot, Actions actions)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::ToolTipBase);
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(4, 2, 2, 2);
-    grid->setSpacing(4);
+    grid->setContentsMargins(4, 1, 1, 1);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(1);
     HintLabel = Label(this, "HintLabel");
     ApplyHintButton = Button(this, "ApplyHintButton", QStringLiteral("Apply hint"));
     ReadingButton = Button(this, "ReadingButton", QStringLiteral("Reading…"));
     CloseButton = Button(this, "CloseReadingBar", QStringLiteral("×"));
+    CloseButton->setFlat(true);
     CloseButton->setToolTip(QStringLiteral("Close this bar until the next load"));
     TimeLabel = Label(this, "TimeLabel");
     TimeChannelButton = Button(this, "TimeChannelButton", QStringLiteral("Play as a channel"));
@@ -47,7 +51,7 @@ TReadingBar::TReadingBar(QWidget& plot, Actions actions)
     grid->addWidget(HintLabel, 0, 0);
     grid->addWidget(ApplyHintButton, 0, 1);
     grid->addWidget(ReadingButton, 0, 2);
-    grid->addWidget(CloseButton, 0, 3);
+    grid->addWidget(CloseButton, 0, 4, 2, 1, Qt::AlignTop);
     grid->addWidget(TimeLabel, 1, 0);
     grid->addWidget(TimeChannelButton, 1, 1);
     grid->addWidget(TimeRateButton, 1, 2);
