@@ -1,13 +1,17 @@
-// load-floor FILE: the least any loader must do: one read() of the whole file
-// into fresh memory and one vectorised pass that counts its tabs and newlines.
-// Prints the times in seconds; the load benchmark compares Pellorin against it.
+// load-floor FILE: the least any loader must do: map the file and look at
+// every byte once, counting its tabs and newlines, on two threads (a half
+// each). Also one read() of the whole file into fresh memory, counted on one
+// thread, for comparison. Prints the times in seconds; the load benchmarks
+// compare Pellorin against "floor".
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -66,6 +70,50 @@ double Since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+// Maps the file and counts its halves on two threads; seconds, or < 0 on failure.
+double MappedFloor(const char* path, Counts& counts) {
+    const auto start = Clock::now();
+    const int fd = ::open(path, O_RDONLY);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) return -1;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* map = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+    ::close(fd);
+    if (map == MAP_FAILED) return -1;
+    const auto* data = static_cast<const unsigned char*>(map);
+    const std::size_t half = size / 2;
+    Counts second;
+    std::thread worker([&] { second = Count(data + half, size - half); });
+    counts = Count(data, half);
+    worker.join();
+    counts.tabs += second.tabs;
+    counts.newlines += second.newlines;
+    const double seconds = Since(start);
+    if (map) ::munmap(map, size);
+    return seconds;
+}
+
+// One read() into fresh memory, counted on one thread; seconds, or < 0 on failure.
+double ReadFloor(const char* path, double& readSeconds, Counts& counts) {
+    const auto start = Clock::now();
+    const int fd = ::open(path, O_RDONLY);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) return -1;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const std::unique_ptr<unsigned char[]> data(new unsigned char[size]);
+    // One read() asks for everything; the loop only covers a short read.
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, data.get() + got, size - got);
+        if (n <= 0) return -1;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    readSeconds = Since(start);
+    counts = Count(data.get(), size);
+    return Since(start);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,34 +121,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: load-floor FILE\n");
         return 2;
     }
-    const auto start = Clock::now();
-    const int fd = ::open(argv[1], O_RDONLY);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
+    Counts counts;
+    const double mapped = MappedFloor(argv[1], counts);
+    double readSeconds = 0;
+    Counts again;
+    const double read = mapped < 0 ? -1 : ReadFloor(argv[1], readSeconds, again);
+    if (mapped < 0 || read < 0 || again.tabs != counts.tabs || again.newlines != counts.newlines) {
         std::perror(argv[1]);
         return 1;
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    const std::unique_ptr<unsigned char[]> data(new unsigned char[size]);
-    // One read() asks for everything; the loop only covers a short read.
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, data.get() + got, size - got);
-        if (n <= 0) {
-            std::perror(argv[1]);
-            return 1;
-        }
-        got += std::size_t(n);
-    }
-    ::close(fd);
-    const double readSeconds = Since(start);
-    const auto countStart = Clock::now();
-    const Counts counts = Count(data.get(), size);
-    const double countSeconds = Since(countStart);
-    std::printf("bytes: %zu\ntabs: %llu\nnewlines: %llu\nread: %.4f s\ncount: %.4f s\n"
-                "floor: %.4f s\n",
-                size, static_cast<unsigned long long>(counts.tabs),
-                static_cast<unsigned long long>(counts.newlines), readSeconds, countSeconds,
-                readSeconds + countSeconds);
+    std::printf("tabs: %llu\nnewlines: %llu\nfloor: %.4f s\nread: %.4f s\nread floor: %.4f s\n",
+                static_cast<unsigned long long>(counts.tabs),
+                static_cast<unsigned long long>(counts.newlines), mapped, readSeconds, read);
     return 0;
 }
