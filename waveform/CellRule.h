@@ -39,5 +39,8 @@ namespace detail {
 //     rule reads well reads the same.
 CellReading ApplyCellRule(std::string& text, std::size_t from = 0);
 
+// The same on text[0, size); size becomes the text's end after the NUL cut.
+CellReading ApplyCellRule(char* text, std::size_t& size, std::size_t from);
+
 } // namespace detail
 } // namespace waveform

@@ -145,8 +145,9 @@ RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_
                 bool negative;
                 std::uint64_t mantissa;
                 int decimals;
-                if (detail::ParsePlainDecimal(cell, cellEnd, detail::kPlainDecimalsMax, negative,
-                                              mantissa, decimals)) {
+                if (detail::ParsePlainDecimalWide(cell, cellEnd, textEnd_,
+                                                  detail::kPlainDecimalsMax, negative, mantissa,
+                                                  decimals)) {
                     previous =
                         detail::PlainDecimalToCode(negative, mantissa, decimals, ranges_[channel]);
                 } else {
