@@ -33,6 +33,9 @@ public:
     }
     const std::vector<LineSpan>& lines() const { return lines_; }
     std::string_view text() const { return text_.view(); }
+    // The memory of text[begin, end) may be given back: read again, those
+    // bytes come from the file (a large table is not held twice).
+    void releaseText(std::size_t begin, std::size_t end) const { text_.release(begin, end); }
     // Tabs + 1 of the line with the most tabs (0 without lines).
     std::size_t maxCells() const { return maxCells_; }
 

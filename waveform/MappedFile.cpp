@@ -97,6 +97,13 @@ std::unique_ptr<MappedFile> MappedFile::Map(int fd, std::size_t size) {
     return std::unique_ptr<MappedFile>(new MappedFile(static_cast<char*>(map), size, slot));
 }
 
+void MappedFile::release(std::size_t begin, std::size_t end) const {
+    const auto first =
+        (reinterpret_cast<std::uintptr_t>(data_ + begin) + gPageSize - 1) & ~(gPageSize - 1);
+    const auto last = reinterpret_cast<std::uintptr_t>(data_ + end) & ~(gPageSize - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 MappedFile::~MappedFile() {
     FreeSlot(slot_);
     ::munmap(data_, size_);

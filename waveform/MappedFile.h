@@ -22,6 +22,10 @@ public:
     char* data() const { return data_; }
     std::size_t size() const { return size_; }
 
+    // Gives back the memory of the whole pages within [begin, end) of a
+    // mapping never written to; a later read finds the same bytes in the file.
+    void release(std::size_t begin, std::size_t end) const;
+
 private:
     MappedFile(char* data, std::size_t size, int slot) : data_(data), size_(size), slot_(slot) {}
 

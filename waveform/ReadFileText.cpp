@@ -46,6 +46,7 @@ std::shared_ptr<const FileText> MakeFileText(TextBuffer text, std::size_t skipLi
     const CellReading reading =
         detail::ApplyCellRule(text.data(), size, SkipLines(text.view(), from, skipLines));
     text.shorten(size);
+    if (reading != CellReading::Tabs) text.setWritten();
     ThrowIfStopped(stop);
     auto cut = CutLines(std::move(text), from, stop);
     cut.setReading(reading);

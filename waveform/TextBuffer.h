@@ -23,6 +23,15 @@ public:
     std::size_t size() const { return size_; }
     std::string_view view() const { return {data(), size_}; }
 
+    // Says that bytes were changed through data(): they are held from now on.
+    void setWritten() { written_ = true; }
+
+    // Gives back the memory of text[begin, end) where it can be read again
+    // from the file (a mapping never written to); else does nothing.
+    void release(std::size_t begin, std::size_t end) const {
+        if (map_ && !written_) map_->release(begin, end < size_ ? end : size_);
+    }
+
     // Only the first size (<= size()) bytes count from now on.
     void shorten(std::size_t size) {
         size_ = size < size_ ? size : size_;
@@ -33,6 +42,7 @@ private:
     std::string string_;
     std::unique_ptr<detail::MappedFile> map_;
     std::size_t size_ = 0;
+    bool written_ = false;
 };
 
 } // namespace waveform
