@@ -161,6 +161,12 @@ bool DecimalCommasHold(std::string_view text, std::size_t& end) {
 
 } // namespace
 
+bool CellRuleRewrites(std::string_view text, std::size_t from) {
+    const std::string_view rest = text.substr(from);
+    std::size_t end = 0;
+    return !FindFirstMarks(rest).tab || DecimalCommasHold(rest, end);
+}
+
 CellReading ApplyCellRule(char* text, std::size_t& size, std::size_t from) {
     const std::string_view rest(text + from, size - from);
     const FirstMarks marks = FindFirstMarks(rest);

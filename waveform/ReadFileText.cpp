@@ -42,11 +42,11 @@ std::shared_ptr<const FileText> MakeFileText(TextBuffer text, std::size_t skipLi
     const std::size_t from = text.view().starts_with("\xef\xbb\xbf") ? 3 : 0;
     // The cells are read as the lines that are played need.
     ThrowIfStopped(stop);
+    const std::size_t cellsFrom = SkipLines(text.view(), from, skipLines);
+    if (detail::CellRuleRewrites(text.view(), cellsFrom)) text.own();
     std::size_t size = text.size();
-    const CellReading reading =
-        detail::ApplyCellRule(text.data(), size, SkipLines(text.view(), from, skipLines));
+    const CellReading reading = detail::ApplyCellRule(text.data(), size, cellsFrom);
     text.shorten(size);
-    if (reading != CellReading::Tabs) text.setWritten();
     ThrowIfStopped(stop);
     auto cut = CutLines(std::move(text), from, stop);
     cut.setReading(reading);

@@ -1,6 +1,7 @@
 #pragma once
 // The bytes of a table's text: a string, or a file mapped into memory (a large
 // file is read that way without a copy). Only the first size() bytes count.
+#include "waveform/LargeMemory.h"
 #include "waveform/MappedFile.h"
 
 #include <cstddef>
@@ -23,13 +24,29 @@ public:
     std::size_t size() const { return size_; }
     std::string_view view() const { return {data(), size_}; }
 
-    // Says that bytes were changed through data(): they are held from now on.
-    void setWritten() { written_ = true; }
+    // Holds the bytes in memory of its own from now on: a text about to be
+    // rewritten throughout, which a mapping would copy a page at a time. The
+    // mapping's pages are given back as they are copied.
+    void own() {
+        if (!map_) return;
+        constexpr std::size_t kPiece = std::size_t{8} << 20;
+        std::string copy;
+        copy.reserve(size_);
+        detail::AdviseHugePages(copy.data(), size_);
+        for (std::size_t at = 0; at < size_; at += kPiece) {
+            const std::size_t n = size_ - at < kPiece ? size_ - at : kPiece;
+            copy.append(map_->data() + at, n);
+            map_->release(at, at + n);
+        }
+        string_ = std::move(copy);
+        map_.reset();
+    }
 
     // Gives back the memory of text[begin, end) where it can be read again
-    // from the file (a mapping never written to); else does nothing.
+    // from the file (a mapping, which nothing writes to: a text to be
+    // rewritten is owned first); else does nothing.
     void release(std::size_t begin, std::size_t end) const {
-        if (map_ && !written_) map_->release(begin, end < size_ ? end : size_);
+        if (map_) map_->release(begin, end < size_ ? end : size_);
     }
 
     // Only the first size (<= size()) bytes count from now on.
@@ -42,7 +59,6 @@ private:
     std::string string_;
     std::unique_ptr<detail::MappedFile> map_;
     std::size_t size_ = 0;
-    bool written_ = false;
 };
 
 } // namespace waveform
