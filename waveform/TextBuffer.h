@@ -1,7 +1,6 @@
 #pragma once
 // The bytes of a table's text: a string, or a file mapped into memory (a large
 // file is read that way without a copy). Only the first size() bytes count.
-#include "waveform/LargeMemory.h"
 #include "waveform/MappedFile.h"
 
 #include <cstddef>
@@ -27,20 +26,7 @@ public:
     // Holds the bytes in memory of its own from now on: a text about to be
     // rewritten throughout, which a mapping would copy a page at a time. The
     // mapping's pages are given back as they are copied.
-    void own() {
-        if (!map_) return;
-        constexpr std::size_t kPiece = std::size_t{8} << 20;
-        std::string copy;
-        copy.reserve(size_);
-        detail::AdviseHugePages(copy.data(), size_);
-        for (std::size_t at = 0; at < size_; at += kPiece) {
-            const std::size_t n = size_ - at < kPiece ? size_ - at : kPiece;
-            copy.append(map_->data() + at, n);
-            map_->release(at, at + n);
-        }
-        string_ = std::move(copy);
-        map_.reset();
-    }
+    void own();
 
     // Gives back the memory of text[begin, end) where it can be read again
     // from the file (a mapping, which nothing writes to: a text to be

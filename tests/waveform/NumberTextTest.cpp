@@ -244,7 +244,9 @@ TEST(PlainDecimal, ReadsSixteenAtATimeAsOneByOne) {
         {"123456789.5", true, 1234567895, 1},  // 9 digits before the point
         {"0.0123456789", true, 123456789, 10}, // 10 decimals
         {"0.01234567891", false, 0, 0},        // 11
-        {"00000000000000.5", false, 0, 0},     // 15 digits after a sign would be 16 characters
+        {"00000000000000.5", true, 5, 1},      // 15 digits, 16 characters
+        {"-00000000000000.5", true, 5, 1},     // and a sign
+        {"000000000000000.5", false, 0, 0},    // 16 digits
         {".", false, 0, 0},
         {"-", false, 0, 0},
         {"", false, 0, 0},
