@@ -9,6 +9,9 @@ namespace waveform {
 
 void TextBuffer::own() {
     if (!map_) return;
+    // The pages the cell rule's look at the text brought in go first, so the
+    // text is not held twice while it is copied.
+    map_->release(0, size_);
     std::string copy;
     copy.reserve(size_);
     detail::AdviseHugePages(copy.data(), size_);
