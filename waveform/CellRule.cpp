@@ -161,23 +161,17 @@ bool DecimalCommasHold(std::string_view text, std::size_t& end) {
 
 } // namespace
 
-bool CellRuleRewrites(std::string_view text, std::size_t from) {
-    const std::string_view rest = text.substr(from);
-    std::size_t end = 0;
-    return !FindFirstMarks(rest).tab || DecimalCommasHold(rest, end);
-}
-
-CellReading ApplyCellRule(char* text, std::size_t& size, std::size_t from) {
-    const std::string_view rest(text + from, size - from);
+CellReading ApplyCellRule(std::string& text, std::size_t from) {
+    const std::string_view rest = std::string_view(text).substr(from);
     const FirstMarks marks = FindFirstMarks(rest);
     if (marks.tab) {
         std::size_t end = 0;
         if (!DecimalCommasHold(rest, end)) return CellReading::Tabs;
-        ReplaceByteInPlace(text + from, end, ',', '.');
+        ReplaceByteInPlace(text.data() + from, end, ',', '.');
         return CellReading::TabsDecimalCommas;
     }
-    size = from + marks.end;
-    char* const data = text + from;
+    text.resize(from + marks.end);
+    char* const data = text.data() + from;
     const std::string_view cells(data, marks.end);
     if (marks.semicolon && SemicolonRuleHolds(cells)) {
         RewriteBlocks(data, cells.size(), [](Block64& block) {
@@ -192,13 +186,6 @@ CellReading ApplyCellRule(char* text, std::size_t& size, std::size_t from) {
     }
     ReplaceByteInPlace(data, cells.size(), ',', '\t');
     return CellReading::Commas;
-}
-
-CellReading ApplyCellRule(std::string& text, std::size_t from) {
-    std::size_t size = text.size();
-    const CellReading reading = ApplyCellRule(text.data(), size, from);
-    text.resize(size);
-    return reading;
 }
 
 } // namespace detail

@@ -39,12 +39,5 @@ namespace detail {
 //     rule reads well reads the same.
 CellReading ApplyCellRule(std::string& text, std::size_t from = 0);
 
-// Whether ApplyCellRule would change any byte of text[from, end) (a text
-// without a tab, or with decimal commas), before it does.
-bool CellRuleRewrites(std::string_view text, std::size_t from);
-
-// The same on text[0, size); size becomes the text's end after the NUL cut.
-CellReading ApplyCellRule(char* text, std::size_t& size, std::size_t from);
-
 } // namespace detail
 } // namespace waveform

@@ -3,11 +3,7 @@
 // load-time test, with a correctly rounded value.
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <limits>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace waveform::detail {
 
@@ -48,61 +44,6 @@ inline bool ParsePlainDecimal(const char* p, const char* end, int maxDecimals, b
     if (digits < 1 || digits > 15 || decimals > maxDecimals) return false;
     mantissa = m;
     return true;
-}
-
-// The value of the k (0 to 8) digits at p, whose 8 bytes are readable: all
-// eight digits at once, in three multiplications.
-inline std::uint64_t EightDigits(const char* p, int k) {
-    if (k == 0) return 0;
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    // Digits first (the lowest bytes); a borrow from the bytes after them
-    // only runs upwards, and the shift drops them, leaving zeros in front.
-    v -= 0x3030303030303030ull;
-    v <<= 8 * (8 - k);
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-         (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
-        32;
-    return v;
-}
-
-inline constexpr std::uint64_t kPow10Int[] = {1,      10,      100,      1000,     10000,
-                                              100000, 1000000, 10000000, 100000000};
-
-// ParsePlainDecimal for a cell whose bytes up to p + 32 are readable, when
-// that is below readableEnd: the same answer, the characters classified 16 at
-// a time and the digits read 8 at a time, with no branch per character.
-[[gnu::always_inline]] inline bool ParsePlainDecimalWide(const char* p, const char* end,
-                                                         const char* readableEnd, int maxDecimals,
-                                                         bool& negative, std::uint64_t& mantissa,
-                                                         int& decimals) {
-#ifdef __SSE2__
-    const char* q = p + (p != end && (*p == '+' || *p == '-'));
-    const auto n = end - q;
-    if (n < 1 || n > 16 || readableEnd - p < 32)
-        return ParsePlainDecimal(p, end, maxDecimals, negative, mantissa, decimals);
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
-                                        _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-    const unsigned inside = (1u << n) - 1;
-    const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit)) & inside;
-    const unsigned points =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')))) & inside;
-    if ((digits | points) != inside || (points & (points - 1)) != 0) return false;
-    const int whole = points ? __builtin_ctz(points) : static_cast<int>(n);
-    const int fraction = points ? static_cast<int>(n) - whole - 1 : 0;
-    if (whole + fraction < 1 || whole + fraction > 15 || fraction > maxDecimals) return false;
-    if (whole > 8 || fraction > 8)
-        return ParsePlainDecimal(p, end, maxDecimals, negative, mantissa, decimals);
-    negative = *p == '-';
-    mantissa = EightDigits(q, whole) * kPow10Int[fraction] + EightDigits(q + whole + 1, fraction);
-    decimals = fraction;
-    return true;
-#else
-    (void)readableEnd;
-    return ParsePlainDecimal(p, end, maxDecimals, negative, mantissa, decimals);
-#endif
 }
 
 // Parses [+|-] digits ['.' digits] [(e|E) [+|-] digit+] at p, with at least

@@ -7,7 +7,7 @@
 
 namespace waveform {
 
-FileText::FileText(TextBuffer text, std::vector<LineSpan> lines)
+FileText::FileText(std::string text, std::vector<LineSpan> lines)
     : text_(std::move(text)), lines_(std::move(lines)) {
     for (std::size_t i = 0; i < lines_.size(); ++i)
         maxCells_ = std::max(maxCells_, detail::CountByte(line(i), '\t') + 1);
@@ -23,9 +23,9 @@ std::string FileText::normalized() const {
     return out;
 }
 
-FileText CutLines(TextBuffer text, std::size_t from, const StopToken& stop) {
-    detail::LineScan scan = detail::ScanLines(text.view(), from, stop);
-    text.shorten(scan.textEnd);
+FileText CutLines(std::string text, std::size_t from, const StopToken& stop) {
+    detail::LineScan scan = detail::ScanLines(text, from, stop);
+    text.resize(scan.textEnd);
     return FileText(std::move(text), std::move(scan.lines), scan.maxCells);
 }
 

@@ -4,7 +4,6 @@
 // it line by line from here.
 #include "waveform/CellRule.h"
 #include "waveform/StopToken.h"
-#include "waveform/TextBuffer.h"
 
 #include <cstddef>
 #include <memory>
@@ -23,19 +22,16 @@ class FileText {
 public:
     FileText() = default;
     // maxCells is counted here when not given.
-    FileText(TextBuffer text, std::vector<LineSpan> lines);
-    FileText(TextBuffer text, std::vector<LineSpan> lines, std::size_t maxCells)
+    FileText(std::string text, std::vector<LineSpan> lines);
+    FileText(std::string text, std::vector<LineSpan> lines, std::size_t maxCells)
         : text_(std::move(text)), lines_(std::move(lines)), maxCells_(maxCells) {}
 
     std::size_t lineCount() const { return lines_.size(); }
     std::string_view line(std::size_t i) const {
-        return text_.view().substr(lines_[i].begin, lines_[i].end - lines_[i].begin);
+        return std::string_view(text_).substr(lines_[i].begin, lines_[i].end - lines_[i].begin);
     }
     const std::vector<LineSpan>& lines() const { return lines_; }
-    std::string_view text() const { return text_.view(); }
-    // The memory of text[begin, end) may be given back: read again, those
-    // bytes come from the file (a large table is not held twice).
-    void releaseText(std::size_t begin, std::size_t end) const { text_.release(begin, end); }
+    const std::string& text() const { return text_; }
     // Tabs + 1 of the line with the most tabs (0 without lines).
     std::size_t maxCells() const { return maxCells_; }
 
@@ -47,7 +43,7 @@ public:
     std::string normalized() const;
 
 private:
-    TextBuffer text_; // after the NUL cut and the comma rule
+    std::string text_; // after the NUL cut and the comma rule
     std::vector<LineSpan> lines_;
     std::size_t maxCells_ = 0;
     CellReading reading_ = CellReading::Tabs;
@@ -56,7 +52,7 @@ private:
 // Cuts text[from, end) at CR LF, lone CR and lone LF; the text ends at its
 // first NUL; a break at the very end adds no empty line. Takes the text over.
 // Throws Stopped once stop asks for it.
-FileText CutLines(TextBuffer text, std::size_t from = 0, const StopToken& stop = {});
+FileText CutLines(std::string text, std::size_t from = 0, const StopToken& stop = {});
 
 // Reads the file, applies the cell rule to the lines after the first
 // `skipLines` and cuts lines. A UTF-8 byte order mark is no part of the first
@@ -66,7 +62,7 @@ std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_
                                              const StopToken& stop = {});
 
 // The same for a text already read.
-std::shared_ptr<const FileText> MakeFileText(TextBuffer text, std::size_t skipLines = 0,
+std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines = 0,
                                              const StopToken& stop = {});
 
 } // namespace waveform

@@ -2,7 +2,6 @@
 #include "waveform/FileText.h"
 #include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
-#include "waveform/MappedFile.h"
 #include "waveform/MemoryBudget.h"
 #include "waveform/TextRoutines.h"
 #include "waveform/TwoHalves.h"
@@ -14,7 +13,6 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace waveform {
 
@@ -26,10 +24,8 @@ public:
     ~FileHandle() {
         if (fd_ >= 0) ::close(fd_);
     }
-    FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle& operator=(FileHandle&&) = delete;
     int get() const { return fd_; }
 
 private:
@@ -148,14 +144,9 @@ void ReadRest(int fd, std::string& text, Budget budget, const StopToken& stop) {
     }
 }
 
-// A regular file opened for reading, with what the machine can give for it.
-struct OpenedFile {
-    FileHandle handle;
-    std::size_t size = 0;
-    Budget budget;
-};
+} // namespace
 
-OpenedFile Open(const std::string& path) {
+std::string FileToString(const std::string& path, const StopToken& stop) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) Fail("cannot open", errno);
@@ -172,42 +163,16 @@ OpenedFile Open(const std::string& path) {
     const ssize_t sampled = ::pread(file.get(), sample, sizeof sample, 0);
     if (sampled > 0)
         budget.linesPerByte = LinesPerByte({sample, static_cast<std::size_t>(sampled)});
-    return OpenedFile{std::move(file), static_cast<std::size_t>(info.st_size), budget};
-}
-
-std::string ReadOpened(const OpenedFile& file, const StopToken& stop) {
     std::string text;
-    Resize(text, file.size, file.budget);
-    const std::size_t filled = ReadStart(file.handle.get(), text.data(), text.size(), stop);
+    Resize(text, static_cast<std::size_t>(info.st_size), budget);
+    const std::size_t filled = ReadStart(file.get(), text.data(), text.size(), stop);
     if (filled < text.size()) {
         text.resize(filled); // the file shrank since fstat
         return text;
     }
     // A file that grew since fstat (or reports size 0, like /proc files) is read on to its end.
-    ReadRest(file.handle.get(), text, file.budget, stop);
+    ReadRest(file.get(), text, budget, stop);
     return text;
-}
-
-} // namespace
-
-std::string FileToString(const std::string& path, const StopToken& stop) {
-    return ReadOpened(Open(path), stop);
-}
-
-TextBuffer FileToBuffer(const std::string& path, const StopToken& stop) {
-    const OpenedFile file = Open(path);
-    ThrowIfStopped(stop);
-    if (file.size > 0 && file.size <= std::string().max_size()) {
-        // A text rewritten in place (commas to tabs) takes memory of its own.
-        file.budget.check(file.size);
-        if (auto map = detail::MappedFile::Map(file.handle.get(), file.size)) {
-            // A file that grew since fstat is read whole instead.
-            char after = 0;
-            if (::pread(file.handle.get(), &after, 1, static_cast<off_t>(file.size)) <= 0)
-                return TextBuffer(std::move(map));
-        }
-    }
-    return ReadOpened(file, stop);
 }
 
 std::string StreamToString(int fd, const StopToken& stop) {

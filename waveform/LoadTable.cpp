@@ -21,7 +21,7 @@ LoadedTable LoadTable(const std::string& path,
     return LoadedTable{std::move(table), std::move(summary)};
 }
 
-LoadedTable LoadTableText(TextBuffer text, std::string_view name, const ReadChoice& choice,
+LoadedTable LoadTableText(std::string text, std::string_view name, const ReadChoice& choice,
                           const StopToken& stop) {
     auto table = std::make_shared<const Table>(
         Table::Clean(MakeFileText(std::move(text), choice.skipLines, stop), choice, stop));

@@ -33,20 +33,16 @@ std::size_t SkipLines(std::string_view text, std::size_t from, std::size_t n) {
 
 std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines,
                                              const StopToken& stop) {
-    return MakeFileText(FileToBuffer(path, stop), skipLines, stop);
+    return MakeFileText(FileToString(path, stop), skipLines, stop);
 }
 
-std::shared_ptr<const FileText> MakeFileText(TextBuffer text, std::size_t skipLines,
+std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines,
                                              const StopToken& stop) {
-    if (LooksLikeUtf16(text.view())) throw LoadError("UTF-16 text: save it as UTF-8");
-    const std::size_t from = text.view().starts_with("\xef\xbb\xbf") ? 3 : 0;
+    if (LooksLikeUtf16(text)) throw LoadError("UTF-16 text: save it as UTF-8");
+    const std::size_t from = text.starts_with("\xef\xbb\xbf") ? 3 : 0;
     // The cells are read as the lines that are played need.
     ThrowIfStopped(stop);
-    const std::size_t cellsFrom = SkipLines(text.view(), from, skipLines);
-    if (detail::CellRuleRewrites(text.view(), cellsFrom)) text.own();
-    std::size_t size = text.size();
-    const CellReading reading = detail::ApplyCellRule(text.data(), size, cellsFrom);
-    text.shorten(size);
+    const CellReading reading = detail::ApplyCellRule(text, SkipLines(text, from, skipLines));
     ThrowIfStopped(stop);
     auto cut = CutLines(std::move(text), from, stop);
     cut.setReading(reading);

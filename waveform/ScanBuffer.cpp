@@ -33,29 +33,20 @@ struct RunResult {
 class RowConverter {
 public:
     RowConverter(const Table& table, std::size_t channels, std::vector<int> ranges)
-        : file_(table.fileText()), text_(table.fileText().text().data()),
-          textEnd_(text_ + table.fileText().text().size()), lines_(table.rowLines()),
-          firstNumberRow_(table.firstNumberRows()), order_(table.columnOrder()),
-          channels_(channels), ranges_(std::move(ranges)) {}
+        : text_(table.fileText().text().data()), textEnd_(text_ + table.fileText().text().size()),
+          lines_(table.rowLines()), firstNumberRow_(table.firstNumberRows()),
+          order_(table.columnOrder()), channels_(channels), ranges_(std::move(ranges)) {}
 
     // Converts rows [begin, end) into out (scan `begin` first), starting from
     // `before` as the code in front of the first one.
     RunResult convert(std::size_t begin, std::size_t end, std::uint16_t* out,
                       std::uint16_t before) const;
 
-    // The text of rows [begin, end) has been converted: its memory may go
-    // (it is read again from the file when needed), so that the text and the
-    // codes are not both held whole.
-    void release(std::size_t begin, std::size_t end) const {
-        file_.releaseText(lines_[begin].begin, lines_[end - 1].end);
-    }
-
 private:
     // The same for columns chosen in another order than the file's: cell by cell.
     RunResult convertOrdered(std::size_t begin, std::size_t end, std::uint16_t* out,
                              std::uint16_t before) const;
 
-    const FileText& file_;
     const char* text_;
     const char* textEnd_; // the tab search may read ahead up to here
     std::span<const LineSpan> lines_;
@@ -154,9 +145,8 @@ RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_
                 bool negative;
                 std::uint64_t mantissa;
                 int decimals;
-                if (detail::ParsePlainDecimalWide(cell, cellEnd, textEnd_,
-                                                  detail::kPlainDecimalsMax, negative, mantissa,
-                                                  decimals)) {
+                if (detail::ParsePlainDecimal(cell, cellEnd, detail::kPlainDecimalsMax, negative,
+                                              mantissa, decimals)) {
                     previous =
                         detail::PlainDecimalToCode(negative, mantissa, decimals, ranges_[channel]);
                 } else {
@@ -229,7 +219,6 @@ RunResult ConvertInPieces(const RowConverter& converter, std::size_t begin, std:
         std::uint16_t* const piece = out + (at - begin) * channels;
         RunResult run = converter.convert(at, to, piece, at == begin ? before : piece[-1]);
         if (run.failed) return run;
-        converter.release(at, to);
         if (leading) {
             all.leadingRepeats += run.leadingRepeats;
             leading = run.leadingRepeats == (to - at) * channels;

@@ -108,7 +108,8 @@ inline bool CellAt(std::string_view line, std::size_t col, std::string_view& cel
 
 template <class F> void Table::forEachCell(std::size_t row, std::size_t limit, F&& f) const {
     const LineSpan span = rowLines()[row];
-    const std::string_view line = text_->text().substr(span.begin, span.end - span.begin);
+    const std::string_view line =
+        std::string_view(text_->text()).substr(span.begin, span.end - span.begin);
     if (!order_.empty()) {
         const std::size_t n = std::min(limit, cellCount(row));
         for (std::size_t k = 0; k < n; ++k) {
@@ -154,7 +155,7 @@ LoadTable(const std::string& path,
           const ReadChoice& choice = {}, const StopToken& stop = {});
 
 // The same load for a text already read (standard input); the summary names it `name`.
-LoadedTable LoadTableText(TextBuffer text, std::string_view name, const ReadChoice& choice = {},
+LoadedTable LoadTableText(std::string text, std::string_view name, const ReadChoice& choice = {},
                           const StopToken& stop = {});
 
 } // namespace waveform

@@ -1,7 +1,6 @@
 #pragma once
 // The small text routines the loader is made of. Strings are 8-bit bytes.
 #include "waveform/StopToken.h"
-#include "waveform/TextBuffer.h"
 
 #include <cstddef>
 #include <string>
@@ -15,11 +14,6 @@ namespace waveform {
 // or Stopped. A file that would not fit in the memory left (MemoryBudget.h),
 // its line list counted, is refused before it is read.
 std::string FileToString(const std::string& path, const StopToken& stop = {});
-
-// The same, as the table loader reads a file: a regular file is mapped
-// rather than copied (MappedFile.h); a file that grows while it is read is
-// read on to its end.
-TextBuffer FileToBuffer(const std::string& path, const StopToken& stop = {});
 
 // Reads everything an open descriptor gives until its end: standard input,
 // which may be a pipe. Throws LoadError as FileToString does; the memory is

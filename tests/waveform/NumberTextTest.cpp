@@ -1,6 +1,5 @@
 #include "waveform/NumberText.h"
 #include "TempDir.h"
-#include "waveform/DecimalParse.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +129,7 @@ TEST(CellToDouble, IsCorrectlyRoundedOnHardCases) {
 
 TEST(CellToDouble, MatchesStrtodOnRandomDecimals) {
     std::mt19937_64 random(20261214);
-    for (int i = 0; i < 50000; ++i) {
+    for (int i = 0; i < 200000; ++i) {
         const int digits = 1 + static_cast<int>(random() % 20);
         std::string text = (random() & 1) ? "-" : "";
         const int point = static_cast<int>(random() % (digits + 1));
@@ -200,88 +199,6 @@ TEST(ValFloat, AgreesWithTheConversionOnEveryCellBothAccept) {
         double v = 0;
         ASSERT_TRUE(CellToDouble(cell, v));
         EXPECT_EQ(ValFloat(cell).value, v) << cell;
-    }
-}
-
-// The builder reads plain cells 16 characters at a time; it must give what
-// the character-by-character reading gives, for every cell and whatever
-// follows the cell in memory.
-struct PlainReading {
-    bool ok = false;
-    bool negative = false;
-    std::uint64_t mantissa = 0;
-    int decimals = 0;
-    bool operator==(const PlainReading&) const = default;
-};
-
-PlainReading ReadPlain(std::string_view cell, std::string_view after, bool wide) {
-    std::string memory = std::string(cell) + std::string(after) + std::string(40, 'x');
-    const char* p = memory.data();
-    PlainReading r;
-    r.ok = wide ? waveform::detail::ParsePlainDecimalWide(p, p + cell.size(), p + memory.size(), 10,
-                                                          r.negative, r.mantissa, r.decimals)
-                : waveform::detail::ParsePlainDecimal(p, p + cell.size(), 10, r.negative,
-                                                      r.mantissa, r.decimals);
-    if (!r.ok) r = PlainReading{};
-    return r;
-}
-
-TEST(PlainDecimal, ReadsSixteenAtATimeAsOneByOne) {
-    struct Case {
-        const char* cell;
-        bool ok;
-        std::uint64_t mantissa;
-        int decimals;
-    };
-    const Case cases[] = {
-        {"9.77185", true, 977185, 5},
-        {"-0.210102", true, 210102, 6},
-        {"+5", true, 5, 0},
-        {"5.", true, 5, 0},
-        {"-.5", true, 5, 1},
-        {"12345678.12345678", false, 0, 0}, // 16 digits
-        {"1234567.12345678", true, 123456712345678, 8},
-        {"123456789.5", true, 1234567895, 1},  // 9 digits before the point
-        {"0.0123456789", true, 123456789, 10}, // 10 decimals
-        {"0.01234567891", false, 0, 0},        // 11
-        {"00000000000000.5", true, 5, 1},      // 15 digits, 16 characters
-        {"-00000000000000.5", true, 5, 1},     // and a sign
-        {"000000000000000.5", false, 0, 0},    // 16 digits
-        {".", false, 0, 0},
-        {"-", false, 0, 0},
-        {"", false, 0, 0},
-        {"1.2.3", false, 0, 0},
-        {"1e5", false, 0, 0},
-        {" 1", false, 0, 0},
-        {"1 ", false, 0, 0},
-        {"--1", false, 0, 0},
-        {"1\xb2", false, 0, 0},
-    };
-    for (const Case& c : cases) {
-        for (const char* after : {"", "\t7.5\n", "9999999999999999", "...."}) {
-            const PlainReading wide = ReadPlain(c.cell, after, true);
-            EXPECT_EQ(wide, ReadPlain(c.cell, after, false)) << c.cell << " then " << after;
-            EXPECT_EQ(wide.ok, c.ok) << c.cell;
-            if (c.ok) {
-                EXPECT_EQ(wide.mantissa, c.mantissa) << c.cell;
-                EXPECT_EQ(wide.decimals, c.decimals) << c.cell;
-            }
-        }
-    }
-}
-
-TEST(PlainDecimal, AgreesWithTheOneByOneReadingOnRandomCells) {
-    std::mt19937 random(20);
-    const char alphabet[] = "0123456789012345678901234567890123456789..-+e x";
-    for (int i = 0; i < 50000; ++i) {
-        std::string cell;
-        const std::size_t length = random() % 20;
-        for (std::size_t k = 0; k < length; ++k)
-            cell += alphabet[random() % (sizeof alphabet - 1)];
-        std::string after;
-        for (std::size_t k = random() % 20; k > 0; --k)
-            after += alphabet[random() % (sizeof alphabet - 1)];
-        ASSERT_EQ(ReadPlain(cell, after, true), ReadPlain(cell, after, false)) << cell;
     }
 }
 
