@@ -56,7 +56,7 @@ void CheckCut(const std::string& text, std::size_t from) {
     }
     Check(cut.maxCells() == cells, "the widest line's cells");
     Check(cut.normalized() == normalized, "every line followed by CR LF");
-    const waveform::FileText counted(cut.text(), cut.lines());
+    const waveform::FileText counted(std::string(cut.text()), cut.lines());
     Check(counted.maxCells() == cells, "cells counted again");
 }
 
