@@ -14,7 +14,7 @@
 // calls) and the first block after each.
 //   play-presses TABLE [CHANNELS] [PRESSES]
 #include "WaitForPlay.h"
-#include "bench/ProcessReadings.h"
+#include "ProcessReadings.h"
 #include "ui/MainUnit.h"
 
 #include <QApplication>

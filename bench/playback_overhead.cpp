@@ -5,7 +5,7 @@
 // board runs at speed 0 (no waiting).
 #include "playback_common.h"
 
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 #include "boardsim/SimControl.h"
 
 #include <dlfcn.h>

@@ -3,7 +3,7 @@
 // and longest gap, and the CPU time the process used.
 #include "playback_common.h"
 
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 #include "boardsim/SimControl.h"
 
 #include <sys/resource.h>

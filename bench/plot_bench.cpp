@@ -15,7 +15,7 @@
 //   envelope         building the envelope from that buffer, best of 5 (s)
 //   envelope bytes, code bytes
 //   plot-bench FILE [CHANNELS] [REDRAWS]
-#include "bench/ProcessReadings.h"
+#include "ProcessReadings.h"
 #include "ui/MainUnit.h"
 #include "ui/PlotView.h"
 #include "waveform/Envelope.h"

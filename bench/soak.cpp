@@ -10,7 +10,7 @@
 // checks the repeat box again after each load, so the new table plays.
 // The simulator's call log (a test facility) is cleared at every load and
 // keeps no block copies, so its memory does not count as the window's.
-#include "bench/ProcessReadings.h"
+#include "ProcessReadings.h"
 #include "boardsim/SimControl.h"
 #include "WaitForPlay.h"
 #include "ui/MainUnit.h"

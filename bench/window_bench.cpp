@@ -15,8 +15,8 @@
 // first block.
 //   window-bench FILE [CHANNELS] [--plotted]
 #include "WaitForPlay.h"
-#include "bench/ProcessReadings.h"
-#include "board/TALVEX.h"
+#include "ProcessReadings.h"
+#include "talvex/TALVEX.h"
 #include "boardsim/SimControl.h"
 #include "ui/LineView.h"
 #include "ui/MainUnit.h"

@@ -1,7 +1,7 @@
 #include "board/Player.h"
 
 #include "board/RealTime.h"
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 #include "waveform/ScanBuffer.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-// The five C functions of board/TALVEX.h, answered by the simulated board.
+// The five C functions of talvex/TALVEX.h, answered by the simulated board.
 // No exception may cross the C boundary: running out of memory is a status.
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 
 #include "boardsim/Board.h"
 #include "boardsim/Status.h"

@@ -2,7 +2,7 @@
 #include "PlaybackFixture.h"
 
 #include "board/PlayTexts.h"
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 #include "waveform/LoadError.h"
 
 namespace boardtest {

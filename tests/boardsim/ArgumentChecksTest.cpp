@@ -1,8 +1,8 @@
 // Every bad argument is answered with its documented status and changes nothing.
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 #include "boardsim/SimControl.h"
 #include "boardsim/Status.h"
-#include "tests/boardsim/SimTestSupport.h"
+#include "SimTestSupport.h"
 
 #include <cmath>
 #include <functional>

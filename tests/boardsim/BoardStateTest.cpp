@@ -1,7 +1,7 @@
 // The board keeps what the calls set, and the log records each call as made.
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 #include "boardsim/SimControl.h"
-#include "tests/boardsim/SimTestSupport.h"
+#include "SimTestSupport.h"
 
 #include <numeric>
 #include <vector>

@@ -1,8 +1,8 @@
 // The capture file: a '#' header, then one line per scan played with its time
 // on the board's clock and its codes, tab-separated.
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 #include "boardsim/SimControl.h"
-#include "tests/boardsim/SimTestSupport.h"
+#include "SimTestSupport.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // At speed 1 the board really waits for its clock and notices a caller that
 // is late. Only loose lower bounds on time: the machine is shared.
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 #include "boardsim/SimControl.h"
-#include "tests/boardsim/SimTestSupport.h"
+#include "SimTestSupport.h"
 
 #include <chrono>
 #include <thread>

@@ -1,9 +1,9 @@
 // Injected faults and an unplugged board, set from the environment or in-process.
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 #include "boardsim/Settings.h"
 #include "boardsim/SimControl.h"
 #include "boardsim/Status.h"
-#include "tests/boardsim/SimTestSupport.h"
+#include "SimTestSupport.h"
 
 #include <map>
 #include <vector>

@@ -1,6 +1,6 @@
 // What happens when a program loads and unloads the library: the environment
 // read at start-up, the capture written out and the report printed at exit.
-#include "tests/boardsim/SimTestSupport.h"
+#include "SimTestSupport.h"
 
 #include <cstdio>
 #include <string>

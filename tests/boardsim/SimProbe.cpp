@@ -1,7 +1,7 @@
 // A tiny program on the simulated board, run by the tests in a fresh
 // environment: it plays 5 blocks of 20 scans of 2 channels at 1000 Hz and
 // prints the status of each call, so that what happens at load and unload shows.
-#include "board/TALVEX.h"
+#include "talvex/TALVEX.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The plot's menu writes files: the volts of what would play as a table, and
 // the picture; never onto the loaded table.
 #include "ui/PlotSave.h"
-#include "tests/ui/WindowFixture.h"
+#include "WindowFixture.h"
 #include "ui/PlotView.h"
 
 #include <QFile>

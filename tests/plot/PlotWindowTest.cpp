@@ -1,6 +1,6 @@
 // The plot in the window: where it sits, and that it follows the loaded table
 // and every setting without a Play.
-#include "tests/ui/WindowFixture.h"
+#include "WindowFixture.h"
 #include "ui/PlotView.h"
 
 #include <QTest>
