@@ -5,34 +5,21 @@
 #include "cli/OutputFile.h"
 #include "cli/TerminalText.h"
 #include "cli/Warnings.h"
-#include "ui/PlotImage.h"
+#include "plot/PngPlotter.h"
 #include "waveform/BoardRange.h"
 #include "waveform/Preview.h"
 
-#include <QBuffer>
-#include <QFont>
-#include <QFontMetrics>
-#include <QGuiApplication>
-
+#include <algorithm>
 #include <cstdio>
 #include <future>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace cli {
 
-namespace {
-// Qt's notes about the session (no runtime directory, no display) are no
-// business of a command that writes a picture; its errors still show.
-void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        WriteAll(STDERR_FILENO, "pellorin-play: " + message.toLocal8Bit().toStdString() + "\n");
-}
-} // namespace
-
 int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
     const PlotRequest& request = *options.plot;
-    // No display needed: without a platform chosen, draw offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     waveform::ConversionSettings settings;
     settings.channels = options.channels;
     settings.boardRange = options.range;
@@ -41,33 +28,24 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
     auto converted = std::async(std::launch::async, [&loaded, &settings] {
         return waveform::MakePreview(loaded.table, settings);
     });
-    qInstallMessageHandler(QuietQtNotes);
-    int argc = 1;
-    char name[] = "pellorin-play";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    const plot::PngPlotter plotter("pellorin-play");
 
     if (!options.quiet) {
         std::fflush(stdout);
         WriteAll(STDOUT_FILENO, TerminalSafe(loaded.summary) + "\n");
     }
-    // The font database loads on first use: here, while the conversion runs.
-    QFontMetrics(QFont(QStringLiteral("DejaVu Sans"))).height();
     const waveform::Preview preview = converted.get();
     if (!options.quiet) PrintWarnings(TableName(options), preview.warnings);
 
-    const std::string_view range = waveform::kRangeNames[static_cast<std::size_t>(options.range)];
-    const QString title =
-        QString::fromLocal8Bit(loaded.summary) +
-        QStringLiteral(" \u2014 %1 on %2 at %3 Hz")
-            .arg(options.channels == 1 ? QStringLiteral("1 channel")
-                                       : QStringLiteral("%1 channels").arg(options.channels))
-            .arg(QString::fromUtf8(range.data(), static_cast<qsizetype>(range.size())))
-            .arg(options.rate);
-    TPlotLook look;
-    if (request.lanes) look.lanes = *request.lanes ? TLaneMode::Lanes : TLaneMode::Overlaid;
-    look.hidden = request.hidden;
-    TPlotWindow window;
+    plot::PngRequest picture;
+    picture.summary = loaded.summary;
+    picture.channels = options.channels;
+    picture.rangeName = waveform::kRangeNames[static_cast<std::size_t>(options.range)];
+    picture.rateHz = options.rate;
+    picture.width = request.width;
+    picture.height = request.height;
+    picture.lanes = request.lanes;
+    picture.hidden = request.hidden;
     if (request.fromRow || request.toRow) {
         const std::size_t rows = preview.buffer ? preview.envelope.scans() : 0;
         const std::size_t from = request.fromRow.value_or(1);
@@ -77,20 +55,16 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
             return 2;
         }
         const std::size_t to = std::min(request.toRow.value_or(rows), rows);
-        window = {static_cast<double>(from - 1), static_cast<double>(to - from + 1)};
+        picture.firstRow = static_cast<double>(from - 1);
+        picture.rowCount = static_cast<double>(to - from + 1);
     }
-    const QImage image = RenderPlot(preview, QSize(request.width, request.height), options.rate,
-                                    title, window, look);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    const std::optional<std::string> png = plotter.draw(preview, picture);
+    if (!png) {
         WriteAll(STDERR_FILENO,
                  TerminalSafe(request.file) + ": cannot write the picture: PNG encoding failed\n");
         return 1;
     }
-    const std::string reason = WriteOutputFile(
-        request.file, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    const std::string reason = WriteOutputFile(request.file, *png);
     if (!reason.empty()) {
         WriteAll(STDERR_FILENO,
                  TerminalSafe(request.file) + ": cannot write the picture: " + reason + "\n");

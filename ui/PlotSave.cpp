@@ -1,6 +1,6 @@
 #include "ui/PlotSave.h"
 
-#include "ui/PlotExport.h"
+#include "plot/PlotExport.h"
 #include "ui/PlotView.h"
 #include "waveform/SameFile.h"
 

@@ -1,6 +1,6 @@
 #include "ui/PlotView.h"
 
-#include "ui/PlotImage.h"
+#include "plot/PlotImage.h"
 #include "ui/PlotSave.h"
 #include "ui/PreviewWorker.h"
 #include "waveform/BoardRange.h"

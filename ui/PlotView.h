@@ -6,7 +6,7 @@
 // the volt axis zooms the volts, dragging pans, a double-click shows
 // everything, a click on the legend hides or shows a channel, and hovering
 // reads out one row (or, over the warnings strip, every warning whole).
-#include "ui/PlotPainter.h"
+#include "plot/PlotPainter.h"
 #include "waveform/Preview.h"
 
 #include <QImage>

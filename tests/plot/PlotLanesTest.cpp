@@ -1,6 +1,6 @@
 // What the user chooses to see: lanes, hidden channels, the legend at every
 // width, the warnings strip beside the traces, and the volt zoom.
-#include "ui/PlotPainter.h"
+#include "plot/PlotPainter.h"
 #include "ui/PlotView.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 // The plot's pixels for tables whose picture is known: where each trace
 // stands in every pixel column.
-#include "ui/PlotPainter.h"
+#include "plot/PlotPainter.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "ui/PlotExport.h"
+#include "plot/PlotExport.h"
 
 #include <algorithm>
 #include <charconv>

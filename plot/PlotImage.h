@@ -2,7 +2,7 @@
 // The plot as a picture, without a window (pellorin-play --plot, and the
 // window's Save picture and Copy picture). Needs a QGuiApplication; the
 // offscreen platform does.
-#include "ui/PlotPainter.h"
+#include "plot/PlotPainter.h"
 #include "waveform/Preview.h"
 
 #include <QImage>
@@ -10,6 +10,5 @@
 #include <QString>
 
 // The warnings strip holds as many lines as a quarter of the picture does.
-QImage RenderPlot(const waveform::Preview& preview, QSize size, double rateHz,
-                  const QString& title, const TPlotWindow& window = {},
-                  const TPlotLook& look = {});
+QImage RenderPlot(const waveform::Preview& preview, QSize size, double rateHz, const QString& title,
+                  const TPlotWindow& window = {}, const TPlotLook& look = {});

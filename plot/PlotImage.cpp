@@ -1,12 +1,12 @@
-#include "ui/PlotImage.h"
+#include "plot/PlotImage.h"
 
 #include <QFont>
 #include <QPainter>
 
 #include <algorithm>
 
-QImage RenderPlot(const waveform::Preview& preview, QSize size, double rateHz,
-                  const QString& title, const TPlotWindow& window, const TPlotLook& look) {
+QImage RenderPlot(const waveform::Preview& preview, QSize size, double rateHz, const QString& title,
+                  const TPlotWindow& window, const TPlotLook& look) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

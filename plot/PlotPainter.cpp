@@ -1,4 +1,4 @@
-#include "ui/PlotPainter.h"
+#include "plot/PlotPainter.h"
 
 #include "waveform/BoardRange.h"
 
