@@ -384,7 +384,7 @@ void Player::stream() {
         ++result.blocks;
         result.scans += scans;
         if (status == 0) result.acceptedScans += scans;
-        play->start = (play->start + scans) % rows;
+        play->start = NextBlockStart(play->start, rows, scans);
         if (status == 0 && result.blocks == 1 && running_.size() > 1) {
             // The new Play streams: the ones it replaced need their codes and table no more.
             for (auto& older : running_) {

@@ -18,10 +18,11 @@ inline constexpr std::size_t kBlockScans = 20;
 // block starting at any row lies inside them.
 inline constexpr std::size_t kPadScans = kBlockScans - 1;
 
-// The start row of the block after the one at `start`: the table plays as a
-// seamless loop, every row in turn.
-inline std::size_t NextBlockStart(std::size_t start, std::size_t rows) {
-    return (start + kBlockScans) % rows;
+// The start row of the block after one of `scans` scans at `start`: the table
+// plays as a seamless loop, every row in turn.
+inline std::size_t NextBlockStart(std::size_t start, std::size_t rows,
+                                  std::size_t scans = kBlockScans) {
+    return (start + scans) % rows;
 }
 
 struct BlockReport {

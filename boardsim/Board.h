@@ -8,6 +8,7 @@
 #include "boardsim/PiMutex.h"
 #include "boardsim/Settings.h"
 #include "boardsim/SimControl.h"
+#include "waveform/BoardRange.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -24,8 +25,7 @@ namespace boardsim {
 class Board {
 public:
     static constexpr auto kChannels = static_cast<std::uint32_t>(board::kChannels);
-    static constexpr auto kRanges = static_cast<std::uint32_t>(board::kRangeCount);
-    static constexpr std::uint32_t kDefaultBufferScans = 256;
+    static constexpr auto kRanges = static_cast<std::uint32_t>(waveform::kRangeCount);
     static constexpr std::size_t kMaxLogRecords = 200'000;
     static constexpr std::size_t kMaxLoggedCodes = 50u * 1024 * 1024 / sizeof(std::uint16_t);
 

@@ -25,13 +25,17 @@ struct Counters {
     double longestGapSeconds = 0;
 };
 
+// The output buffer's depth until request 199 index 1 sets another.
+inline constexpr std::uint32_t kDefaultBufferScans = 256;
+
 struct BoardState {
     int range = -1;                  // -1 until set
     std::uint16_t channelConfig = 0; // request 199 index 0 value
     std::uint16_t bufferDepth = 0;   // request 199 index 1 value
     int outputCount = 0;
     bool plugged = true;
-    std::uint32_t bufferScans = 256; // buffer depth in scans that bufferDepth selects
+    std::uint32_t bufferScans =
+        kDefaultBufferScans; // buffer depth in scans that bufferDepth selects
 };
 
 // Empties the log, zeroes counters, clears faults and state; settings from the

@@ -55,10 +55,6 @@ std::uint64_t CodeSum(const waveform::ScanBuffer& buffer) {
 
 } // namespace
 
-std::vector<int> FreshColumnRanges(const waveform::Table& table, int boardRange) {
-    return std::vector<int>(table.columnCount(), boardRange);
-}
-
 int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, double loadSeconds,
               const Converted& converted) {
     if (!options.quiet) {

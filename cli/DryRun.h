@@ -7,10 +7,6 @@
 
 namespace cli {
 
-// The per-column ranges of a freshly loaded table: every column follows the
-// board range.
-std::vector<int> FreshColumnRanges(const waveform::Table& table, int boardRange);
-
 // Writes every row's hex line to standard output when print is set, else
 // only formats them (to time it). False when standard output failed.
 bool WriteHexLines(const waveform::ScanBuffer& buffer, bool print);

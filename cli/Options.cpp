@@ -13,7 +13,6 @@ namespace cli {
 namespace {
 
 constexpr double kMaxSeconds = 1000000000;
-static_assert(waveform::kRangeCount == board::kRangeCount, "a name for every board range");
 
 template <class T> std::optional<T> WholeNumber(std::string_view text) {
     T value{};

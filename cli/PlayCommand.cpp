@@ -9,6 +9,7 @@
 #include "cli/TerminalText.h"
 #include "cli/TerminalView.h"
 #include "waveform/ConversionMessage.h"
+#include "waveform/ConversionSettings.h"
 #include "waveform/LoadError.h"
 #include "waveform/ScanBuffer.h"
 
@@ -90,7 +91,7 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     board::PlayRequest request;
     request.boardRange = options.range;
     request.channels = options.channels;
-    request.columnRanges = FreshColumnRanges(*loaded.table, options.range);
+    request.columnRanges = waveform::FreshColumnRanges(loaded.table->columnCount(), options.range);
     request.table = loaded.table;
     request.codes = converted.codes;
     // --once is the window's Play with the repeat box clear: one block of 20.

@@ -1,12 +1,12 @@
 #include "cli/PlotCommand.h"
 
-#include "cli/DryRun.h"
 #include "cli/FdWriter.h"
 #include "cli/OutputFile.h"
 #include "cli/TerminalText.h"
 #include "cli/Warnings.h"
 #include "plot/PngPlotter.h"
 #include "waveform/BoardRange.h"
+#include "waveform/ConversionSettings.h"
 #include "waveform/Preview.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
     waveform::ConversionSettings settings;
     settings.channels = options.channels;
     settings.boardRange = options.range;
-    settings.columnRanges = FreshColumnRanges(*loaded.table, options.range);
+    settings.columnRanges = waveform::FreshColumnRanges(loaded.table->columnCount(), options.range);
     // The conversion runs while Qt starts up (its font database takes a while).
     auto converted = std::async(std::launch::async, [&loaded, &settings] {
         return waveform::MakePreview(loaded.table, settings);

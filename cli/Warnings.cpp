@@ -1,10 +1,10 @@
 #include "cli/Warnings.h"
 
 #include "board/PlayerEvents.h"
-#include "cli/DryRun.h"
 #include "cli/FdWriter.h"
 #include "cli/StopSignal.h"
 #include "cli/TerminalText.h"
+#include "waveform/ConversionSettings.h"
 #include "waveform/Preview.h"
 #include "waveform/ReadingHint.h"
 #include "waveform/TableWarnings.h"
@@ -42,7 +42,7 @@ Converted ConvertAndWarn(const Options& options, const waveform::LoadedTable& lo
     waveform::ConversionSettings settings;
     settings.channels = options.channels;
     settings.boardRange = options.range;
-    settings.columnRanges = FreshColumnRanges(*loaded.table, options.range);
+    settings.columnRanges = waveform::FreshColumnRanges(loaded.table->columnCount(), options.range);
     Converted converted;
     const auto start = std::chrono::steady_clock::now();
     try {

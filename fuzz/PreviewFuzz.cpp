@@ -10,6 +10,7 @@
 //           span (bits 3-5, 7 to the last), then column 1 (bit 6)
 #include "cli/Options.h"
 #include "fuzz/Check.h"
+#include "waveform/BoardRange.h"
 #include "waveform/ConversionMessage.h"
 #include "waveform/LoadError.h"
 #include "waveform/NumberText.h"
@@ -91,7 +92,7 @@ void CheckPreview(const waveform::Preview& preview, const waveform::Table& table
     for (std::size_t ch = 0; ch < channels && buffer.rows > 0; ++ch) {
         const int g = preview.settings.channelRange(ch);
         const double volts = waveform::CodeToVolts(buffer.codes[ch], g);
-        Check(volts >= waveform::RangeBottom(g) && volts < waveform::RangeTop(g),
+        Check(volts >= waveform::RangeLowVolts(g) && volts < waveform::RangeHighVolts(g),
               "a code's volts within its range");
     }
     CheckEnvelope(preview.envelope, buffer, where.size() > 0 ? where[0] * 7u : 0,

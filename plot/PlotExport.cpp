@@ -1,5 +1,6 @@
 #include "plot/PlotExport.h"
 
+#include "waveform/BoardRange.h"
 #include <algorithm>
 #include <charconv>
 #include <string>

@@ -68,10 +68,10 @@ int DecimalsFor(double step) {
 std::pair<double, double> OverlaidSpan(const waveform::Preview* p) {
     if (!p) return {0, 10};
     const int board = p->settings.boardRange;
-    double bottom = waveform::RangeBottom(board), top = waveform::RangeTop(board);
+    double bottom = waveform::RangeLowVolts(board), top = waveform::RangeHighVolts(board);
     for (std::size_t ch = 0; ch < p->settings.channels; ++ch) {
-        bottom = std::min(bottom, waveform::RangeBottom(p->settings.channelRange(ch)));
-        top = std::max(top, waveform::RangeTop(p->settings.channelRange(ch)));
+        bottom = std::min(bottom, waveform::RangeLowVolts(p->settings.channelRange(ch)));
+        top = std::max(top, waveform::RangeHighVolts(p->settings.channelRange(ch)));
     }
     return {bottom, top};
 }
@@ -216,8 +216,8 @@ void DrawVoltGrid(QPainter& painter, const TPlotLane& lane, const waveform::Prev
     // The board range's limits: what the outputs can reach at all.
     QPen dashed(kLimit, 1, Qt::DashLine);
     painter.setPen(dashed);
-    for (double v : {waveform::RangeBottom(p->settings.boardRange),
-                     waveform::RangeTop(p->settings.boardRange)}) {
+    for (double v : {waveform::RangeLowVolts(p->settings.boardRange),
+                     waveform::RangeHighVolts(p->settings.boardRange)}) {
         const int y = static_cast<int>(std::lround(lane.y(v)));
         if (y >= r.top() && y <= r.bottom()) painter.drawLine(r.left(), y, r.right(), y);
     }
@@ -383,7 +383,7 @@ void LayStrip(TPlotFrame& f, const QFontMetrics& fm, const waveform::Preview* p,
         for (const std::string& w : p->warnings)
             texts.emplace_back(QString::fromUtf8(w.data(), static_cast<qsizetype>(w.size())),
                                kWarning);
-    if (decor.converting) texts.emplace_back(QStringLiteral("converting\u2026"), kNote);
+    if (decor.stale) texts.emplace_back(QStringLiteral("converting\u2026"), kNote);
     if (texts.empty()) return;
     const int most =
         std::clamp(areaHeight / (4 * fm.height()), 1, std::max(1, decor.stripRowsMost));
@@ -447,27 +447,9 @@ void DrawPlayhead(QPainter& painter, const TPlotFrame& frame, const TPlayhead& h
     painter.drawText(box.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
-void DrawReadout(QPainter& painter, const QRect& traces, int x, const QStringList& lines) {
-    const QFontMetrics fm = painter.fontMetrics();
-    int width = 0;
-    for (const QString& l : lines)
-        width = std::max(width, fm.horizontalAdvance(l));
+void DrawCursorLine(QPainter& painter, const QRect& traces, int x) {
     painter.setPen(QPen(QColor(0, 0, 0, 120), 1, Qt::DotLine));
     painter.drawLine(x, traces.top(), x, traces.bottom());
-    if (lines.isEmpty()) return;
-    // Beside the pointer, on the side with room; lines that do not fit are cut.
-    const int rows =
-        std::min<int>(static_cast<int>(lines.size()), std::max(1, traces.height() / fm.height()));
-    QRect box(x + 8, traces.top() + 1, width + 8, rows * fm.height() + 2);
-    if (box.right() > traces.right()) box.moveRight(x - 8);
-    painter.fillRect(box, QColor(255, 255, 240, 235));
-    painter.setPen(QColor(120, 120, 120));
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
-    for (int i = 0; i < rows; ++i) {
-        painter.setPen(i == 0 ? QColor(Qt::black) : ChannelColor(static_cast<std::size_t>(i - 1)));
-        painter.drawText(QPoint(box.left() + 4, box.top() + 1 + i * fm.height() + fm.ascent()),
-                         lines[i]);
-    }
 }
 
 } // namespace
@@ -549,7 +531,7 @@ TPlotFrame PlotFrame(const QRect& area, const QFontMetrics& fm, const waveform::
         const int g = preview->settings.channelRange(ch);
         f.lanes.push_back(
             MakeLane(QRect(QPoint(left, laneTop), QPoint(f.traces.right(), laneBottom)), ch,
-                     {waveform::RangeBottom(g), waveform::RangeTop(g)},
+                     {waveform::RangeLowVolts(g), waveform::RangeHighVolts(g)},
                      decor.look.laneZoom[ch % decor.look.laneZoom.size()]));
     }
     return f;
@@ -629,10 +611,7 @@ void PaintPlotMarks(QPainter& painter, const QRect& area, const waveform::Previe
     if (decor.hoverX && scans > 0 && !decor.stale) {
         const double s = frame.scanAt(*decor.hoverX);
         if (s >= 0 && s < static_cast<double>(scans))
-            DrawReadout(painter, frame.traces, *decor.hoverX,
-                        decor.readoutInPlot
-                            ? ReadoutLines(*preview, static_cast<std::size_t>(s), decor.rateHz)
-                            : QStringList());
+            DrawCursorLine(painter, frame.traces, *decor.hoverX);
     }
     painter.restore();
 }

@@ -60,11 +60,9 @@ struct TPlotLook {
 struct TPlotDecor {
     double rateHz = 1000;
     QString note;       // a line above the warnings (which table plays, which is loaded)
-    bool stale = false; // the preview was made for earlier settings
-    bool converting = false;
+    bool stale = false; // the preview was made for earlier settings; the new one converts
     std::optional<TPlayhead> playhead;
-    std::optional<int> hoverX; // pointer's x: a cursor line, and the readout
-    bool readoutInPlot = true; // else the readout goes elsewhere (the window's tooltip)
+    std::optional<int> hoverX; // pointer's x: a cursor line (the readout is the window's tooltip)
     TPlotLook look;
     int stripRowsMost = 6; // lines of the warnings strip at most; fewer in a low plot
 };

@@ -115,9 +115,7 @@ std::size_t TPlotView::scans() const {
 
 TPlotDecor TPlotView::paintDecor() const {
     TPlotDecor decor = decor_;
-    decor.readoutInPlot = false;
     decor.playhead = playhead_;
-    decor.converting = !current();
     decor.stale = !current();
     return decor;
 }

@@ -27,6 +27,12 @@ constexpr double RangeLowVolts(int range) {
     return (range & 1) ? -RangeHighVolts(range) : 0;
 }
 
+// The volts a code stands for on a range: the range's span in 65536 steps
+// from its bottom.
+constexpr double CodeToVolts(std::uint16_t code, int range) {
+    return RangeLowVolts(range) + (RangeHighVolts(range) - RangeLowVolts(range)) * (code / 65536.0);
+}
+
 // Accepts the item texts and ASCII spellings such as "+-10V", "10", "-10..10".
 std::optional<int> ParseRangeName(std::string_view text);
 

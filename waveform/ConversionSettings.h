@@ -17,4 +17,10 @@ struct ConversionSettings {
     bool operator==(const ConversionSettings&) const = default;
 };
 
+// The per-column ranges of a freshly loaded table: every one of its columns
+// follows the board range.
+inline std::vector<int> FreshColumnRanges(std::size_t columns, int boardRange) {
+    return std::vector<int>(columns, boardRange);
+}
+
 } // namespace waveform

@@ -8,18 +8,6 @@
 
 namespace waveform {
 
-double RangeBottom(int g) {
-    return (g & 1) ? -RangeTop(g) : 0.0;
-}
-
-double RangeTop(int g) {
-    return (g & 2) ? 10.0 : 5.0;
-}
-
-double CodeToVolts(std::uint16_t code, int g) {
-    return RangeBottom(g) + (RangeTop(g) - RangeBottom(g)) * (code / 65536.0);
-}
-
 Preview PreviewOfCodes(std::shared_ptr<const Table> table, ConversionSettings settings,
                        std::shared_ptr<const ScanBuffer> codes) {
     Preview p;

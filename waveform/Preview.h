@@ -14,12 +14,6 @@
 
 namespace waveform {
 
-// Lowest and highest volts of board range g (0 to 5, -5 to 5, 0 to 10, -10 to 10).
-double RangeBottom(int g);
-double RangeTop(int g);
-// The volts a code stands for on range g.
-double CodeToVolts(std::uint16_t code, int g);
-
 struct Preview {
     std::shared_ptr<const Table> table;
     ConversionSettings settings;

@@ -158,8 +158,8 @@ std::vector<Clipped> MarkCodes(const Table& table, const ConversionSettings& set
             double v = 0;
             if (!CellToDouble(cell, v)) return;
             const int g = settings.channelRange(ch);
-            if (v < RangeBottom(g)) ++clipped[ch].below;
-            if (v > RangeTop(g)) ++clipped[ch].above;
+            if (v < RangeLowVolts(g)) ++clipped[ch].below;
+            if (v > RangeHighVolts(g)) ++clipped[ch].above;
         });
     };
     // Bands small enough to stay in the cache for both looks; a band without an
@@ -225,9 +225,9 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
             const Clipped& c = clipped[ch];
             if (c.below == 0 && c.above == 0) continue;
             std::string text = ChannelName(table, ch) + ": ";
-            if (c.below > 0) text += Samples(c.below) + " below " + Volts(RangeBottom(g));
+            if (c.below > 0) text += Samples(c.below) + " below " + Volts(RangeLowVolts(g));
             if (c.below > 0 && c.above > 0) text += " and ";
-            if (c.above > 0) text += Samples(c.above) + " above " + Volts(RangeTop(g));
+            if (c.above > 0) text += Samples(c.above) + " above " + Volts(RangeHighVolts(g));
             warnings.push_back(text + ", clipped");
         }
     }

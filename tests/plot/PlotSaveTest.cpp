@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 #include "ui/PlotView.h"
 
+#include "waveform/BoardRange.h"
 #include <QFile>
 #include <QImage>
 #include <QTest>

@@ -1,6 +1,7 @@
 // The warnings shown before Play, on tables written by other programs and on
 // small tables made to show one warning each.
 #include "waveform/TableWarnings.h"
+#include "waveform/BoardRange.h"
 #include "waveform/Preview.h"
 
 #include <gtest/gtest.h>
