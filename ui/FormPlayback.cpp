@@ -4,12 +4,12 @@
 #include "ui/ErrorBox.h"
 #include "ui/LineSource.h"
 #include "ui/LineView.h"
-#include "ui/MainUnit.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMetaObject>
+#include <QWidget>
 
 #include <utility>
 
@@ -30,30 +30,18 @@ char DecimalSeparator() {
 
 template <class F> void TFormPlayback::post(F&& call) {
     // Queued to the window's thread; dropped if the window is gone by then.
-    QMetaObject::invokeMethod(&form_, std::forward<F>(call), Qt::QueuedConnection);
-}
-
-void TFormPlayback::remember(std::uint64_t play, const QString& path) {
-    paths_[play] = path;
-}
-
-QString TFormPlayback::takePath(std::uint64_t play) {
-    const auto found = paths_.find(play);
-    if (found == paths_.end()) return {};
-    QString path = std::move(found->second);
-    paths_.erase(found);
-    return path;
+    QMetaObject::invokeMethod(view_.window, std::forward<F>(call), Qt::QueuedConnection);
 }
 
 void TFormPlayback::setStatus(const QString& text) {
-    form_.PlayReportLabel->setText(text);
-    form_.PlayReportLabel->repaint();
+    view_.status->setText(text);
+    view_.status->repaint();
 }
 
 void TFormPlayback::converting(std::uint64_t play) {
     post([this, play] {
-        beforeParsing_[play] = Shown{form_.PlayReportLabel->text(), shownRaw_.lock()};
-        form_.CountDataMemo->clear();
+        beforeParsing_[play] = Shown{view_.status->text(), shownRaw_.lock()};
+        view_.raw->clear();
         setStatus(FromLocal(board::ParsingText()));
     });
 }
@@ -61,18 +49,18 @@ void TFormPlayback::converting(std::uint64_t play) {
 void TFormPlayback::restoreBeforeParsing(std::uint64_t play) {
     const auto found = beforeParsing_.find(play);
     if (found == beforeParsing_.end()) return;
-    if (found->second.raw) form_.CountDataMemo->setLines(found->second.raw);
+    if (found->second.raw) view_.raw->setLines(found->second.raw);
     setStatus(found->second.status);
 }
 
 void TFormPlayback::started(std::uint64_t play, const board::PlayStarted& start) {
     post([this, start, play] {
         beforeParsing_.erase(play);
-        form_.playStarted(start);
-        if (form_.cbDisplayBuffer->isChecked()) {
+        view_.started(play, start);
+        if (view_.showRaw->isChecked()) {
             auto raw = std::make_shared<THexLines>(waveform::HexLines(start.buffer));
             shownRaw_ = raw;
-            form_.CountDataMemo->setLines(std::move(raw));
+            view_.raw->setLines(std::move(raw));
         }
         setStatus(FromLocal(board::PlayingText(start.rows, start.rateHz, DecimalSeparator())));
     });
@@ -83,14 +71,14 @@ void TFormPlayback::blockPlayed(std::uint64_t, const board::BlockReport& block) 
     if (block.status == 0) return;
     const std::uint32_t status = block.status;
     post([this, status] {
-        form_.setWindowTitle(FromLocal(board::BlockCaption(status)));
-        form_.cbForever->setChecked(false);
+        view_.window->setWindowTitle(FromLocal(board::BlockCaption(status)));
+        view_.repeat->setChecked(false);
     });
 }
 
 void TFormPlayback::finished(std::uint64_t play, const board::PlayResult& result) {
     post([this, result, play] {
-        const QString path = takePath(play);
+        const QString path = view_.fileName(play);
         switch (result.outcome) {
         case board::PlayOutcome::NoTable:
             break;
@@ -110,7 +98,7 @@ void TFormPlayback::finished(std::uint64_t play, const board::PlayResult& result
         case board::PlayOutcome::ConversionFailed:
             // Nothing is being parsed any more, so "Parsing file…" must not stay.
             setStatus(QString());
-            ShowErrorBox(&form_, CurrentErrorText(result.conversionFailure, path));
+            ShowErrorBox(view_.window, CurrentErrorText(result.conversionFailure, path));
             break;
         case board::PlayOutcome::Played:
         case board::PlayOutcome::BlockFailed:
@@ -122,6 +110,6 @@ void TFormPlayback::finished(std::uint64_t play, const board::PlayResult& result
             break;
         }
         beforeParsing_.erase(play);
-        form_.playEnded();
+        view_.ended(play);
     });
 }

@@ -7,19 +7,33 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
+class QCheckBox;
+class QLabel;
+class QWidget;
 class TLineSource;
-class TMainForm;
+class TLineView;
+
+// The controls a Play's events change, and what the window does as a Play
+// starts and ends.
+struct TPlaybackView {
+    QWidget* window = nullptr; // its caption; the queued calls are dropped once it is gone
+    QLabel* status = nullptr;
+    TLineView* raw = nullptr;
+    QCheckBox* showRaw = nullptr;
+    QCheckBox* repeat = nullptr;
+    std::function<void(std::uint64_t, const board::PlayStarted&)> started;
+    // The name of the file a Play's table came from, for the place of a cell that fails.
+    std::function<QString(std::uint64_t)> fileName;
+    std::function<void(std::uint64_t)> ended;
+};
 
 class TFormPlayback : public board::PlayerEvents {
 public:
-    explicit TFormPlayback(TMainForm& form) : form_(form) {}
-
-    // The file a Play's table came from, for the place of a cell that fails.
-    // Window thread only, as are the queued calls that read it.
-    void remember(std::uint64_t play, const QString& path);
+    explicit TFormPlayback(TPlaybackView view) : view_(std::move(view)) {}
 
     void converting(std::uint64_t play) override;
     void started(std::uint64_t play, const board::PlayStarted& start) override;
@@ -28,13 +42,11 @@ public:
 
 private:
     template <class F> void post(F&& call);
-    QString takePath(std::uint64_t play);
     void setStatus(const QString& text);
 
     void restoreBeforeParsing(std::uint64_t play);
 
-    TMainForm& form_;
-    std::map<std::uint64_t, QString> paths_;
+    TPlaybackView view_;
     // What the status line and raw-data view showed when a Play said "Parsing file…",
     // until it starts or ends.
     struct Shown {

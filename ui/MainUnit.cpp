@@ -12,7 +12,9 @@
 #include "ui/LineSource.h"
 #include "ui/LineView.h"
 #include "ui/MessageFont.h"
+#include "ui/PlayController.h"
 #include "ui/PlotAlone.h"
+#include "ui/PlotMenu.h"
 #include "ui/PlotView.h"
 #include "ui/RadioGroup.h"
 #include "ui/RowSplitter.h"
@@ -138,8 +140,12 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
                                  [this](int hz) { tbHz->setValue(hz); }});
     connect(tbHz, &QSlider::valueChanged, reading_, &TFormReading::rateChanged);
     setTabOrder();
-    playback_ = std::make_unique<TFormPlayback>(*this);
-    player_ = std::make_unique<board::Player>(*playback_);
+    playback_ = std::make_unique<TFormPlayback>(TPlaybackView{
+        this, PlayReportLabel, CountDataMemo, cbDisplayBuffer, cbForever,
+        [this](std::uint64_t play, const board::PlayStarted& start) { playStarted(play, start); },
+        [this](std::uint64_t play) { return plays_->fileName(play); },
+        [this](std::uint64_t play) { playEnded(play); }});
+    plays_ = std::make_unique<TPlayController>(*playback_);
     connectHandlers();
     FormCreate();
 }
@@ -150,13 +156,25 @@ void TMainForm::createControls() {
     auto* formLayout = new TAlignLayout(this, kClientSize);
     FileGroup = MakeGroup(this, "FileGroup", QStringLiteral("File"), {0, 0, 185, 440});
     MainPanel = Make<QWidget>(this, "MainPanel", {188, 0, 550, 440});
-    FileSplitter = new TSplitter(this, *formLayout, *FileGroup, *MainPanel,
+    createFileGroup(*formLayout);
+    mainPanelLayout_ = new TAlignLayout(MainPanel, MainPanel->size());
+    createRateAndRange();
+    createColumnRanges();
+    createPlot();
+    createPlayControls();
+    createDebugViews();
+    createBufferButtons();
+    layOutMainPanel();
+}
+
+void TMainForm::createFileGroup(TAlignLayout& formLayout) {
+    FileSplitter = new TSplitter(this, formLayout, *FileGroup, *MainPanel,
                                  {.bevelled = true, .autoSnap = false, .minSize = 30});
     FileSplitter->setObjectName(QStringLiteral("FileSplitter"));
     FileSplitter->setGeometry(185, 0, 3, 440);
-    formLayout->align(FileGroup, TAlign::Left);
-    formLayout->align(FileSplitter, TAlign::Left);
-    formLayout->align(MainPanel, TAlign::Client);
+    formLayout.align(FileGroup, TAlign::Left);
+    formLayout.align(FileSplitter, TAlign::Left);
+    formLayout.align(MainPanel, TAlign::Client);
 
     auto* fileLayout = new TAlignLayout(FileGroup, FileGroup->size());
     MainDriveCombo = MakeList(FileGroup, "MainDriveCombo", {8, 16, 169, 19}, 16);
@@ -173,8 +191,9 @@ void TMainForm::createControls() {
     fileLayout->anchor(MainFileEdit, akLeft | akRight | akBottom);
     fileChooser_ = new TFileChooser(*MainDriveCombo, *MainDirList, *MainFileList, *MainFileEdit,
                                     kFileMask, this);
+}
 
-    mainPanelLayout_ = new TAlignLayout(MainPanel, MainPanel->size());
+void TMainForm::createRateAndRange() {
     Panel2 = Make<QWidget>(MainPanel, "Panel2", {0, 0, 550, 73});
     auto* panel2Layout = new TAlignLayout(Panel2, Panel2->size());
     GroupBox1 = MakeGroup(Panel2, "GroupBox1", QStringLiteral("Board Range"), {0, 0, 161, 73});
@@ -203,7 +222,9 @@ void TMainForm::createControls() {
     panel2Layout->align(HzRadios, TAlign::Left);
     panel2Layout->anchor(tbHz, akLeft | akTop | akRight);
     panel2Layout->anchor(lblHz, akLeft | akTop | akRight);
+}
 
+void TMainForm::createColumnRanges() {
     ColRangeGroup = MakeGroup(MainPanel, "ColRangeGroup",
                               QStringLiteral(" per-Channel Ranges derived from file's column data, "
                                              "changing this will scale the data not change the "
@@ -213,15 +234,23 @@ void TMainForm::createControls() {
     FileLabel = Make<QLabel>(MainPanel, "FileLabel", {0, 137, 550, 24});
     FileLabel->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     FileLabel->setTextFormat(Qt::PlainText);
+}
+
+void TMainForm::createPlot() {
     // Under the file label, from the Load button's left edge to the Play button's right.
     WavePlot = Make<TPlotView>(MainPanel, "WavePlot", kPlotPlace);
     PlotSplitter = Make<TRowSplitter>(MainPanel, "PlotSplitter", kPlotSplitterPlace);
     PlotSplitter->onDrag([this] { plotDeltaAtDrag_ = plotDelta_; },
                          [this](int dy) { setPlotDelta(plotDeltaAtDrag_ + dy); });
-    WavePlot->setAloneHandler([this] { ShowPlotAlone(!plotAlone_); });
-    WavePlot->setKeptFiles([this] { return QStringList{loadedFile_}; });
+    WavePlot->setMenuHandler([this](QPoint at) {
+        ShowPlotMenu(*WavePlot, at, {plotAlone_, [this] { ShowPlotAlone(!plotAlone_); }});
+    });
+    WavePlot->setKeptFiles([this] {
+        const TLoadedFile& file = plays_->file();
+        return file.table ? QStringList{file.path} : QStringList{};
+    });
     WavePlot->setPlayheadSource([this]() -> std::optional<TPlayhead> {
-        const board::StreamPosition at = streamPosition();
+        const board::StreamPosition at = plays_->player().position();
         if (!at.streaming) return std::nullopt;
         return TPlayhead{at.startRow, at.rows, at.pass};
     });
@@ -231,6 +260,9 @@ void TMainForm::createControls() {
     ShowNextPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     addAction(ShowNextPlay);
     WavePlot->addAction(ShowNextPlay);
+}
+
+void TMainForm::createPlayControls() {
     PlayReportLabel = Make<QLabel>(MainPanel, "PlayReportLabel", {118, 419, 248, 17});
     PlayReportLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     PlayReportLabel->setTextFormat(Qt::PlainText);
@@ -247,7 +279,9 @@ void TMainForm::createControls() {
     for (int n = 1; n <= kBoardChannels; ++n)
         cbNumDACs->addItem(QString::number(n));
     cbNumDACs->setMaxVisibleItems(16);
+}
 
+void TMainForm::createDebugViews() {
     GroupBox2 = MakeGroup(MainPanel, "GroupBox2", QStringLiteral(" Debug Data Display "),
                           {8, 160, 358, 244});
     debugLayout_ = new TAlignLayout(GroupBox2, GroupBox2->size(), QMargins(2, 15, 2, 2));
@@ -275,6 +309,9 @@ void TMainForm::createControls() {
     cbPadRaw = MakeText<QCheckBox>(MainPanel, "cbPadRaw", QStringLiteral("Pad raw data"),
                                    {96, 416, 97, 17});
     cbPadRaw->setChecked(true);
+}
+
+void TMainForm::createBufferButtons() {
     BufDepthButton =
         MakeText<QPushButton>(MainPanel, "BufDepthButton",
                               QStringLiteral("Configure Buffer for 20 deep"), {376, 216, 161, 25});
@@ -284,7 +321,9 @@ void TMainForm::createControls() {
     BufDepth1Button =
         MakeText<QPushButton>(MainPanel, "BufDepth1Button",
                               QStringLiteral("Configure Ring for 1 deep (?)"), {376, 288, 161, 25});
+}
 
+void TMainForm::layOutMainPanel() {
     mainPanelLayout_->align(Panel2, TAlign::Top);
     mainPanelLayout_->align(ColRangeGroup, TAlign::Top);
     mainPanelLayout_->align(FileLabel, TAlign::Top);
@@ -330,7 +369,6 @@ void TMainForm::setPlotDelta(int delta) {
 void TMainForm::ShowPlotAlone(bool alone) {
     if (alone == plotAlone_) return;
     plotAlone_ = alone;
-    WavePlot->setAlone(alone);
     if (alone) {
         if (!plotWindow_) plotWindow_ = new TPlotAlone(this, [this] { ShowPlotAlone(false); });
         plotWindow_->hold(WavePlot);
@@ -379,7 +417,7 @@ template <class F> void TMainForm::guarded(F&& body) {
     try {
         body();
     } catch (...) {
-        ShowErrorBox(this, CurrentErrorText(std::current_exception(), FileRowsPath));
+        ShowErrorBox(this, CurrentErrorText(std::current_exception(), plays_->file().name));
     }
 }
 
@@ -409,7 +447,7 @@ void TMainForm::LoadButtonClick() {
 void TMainForm::loadFile(const std::string& path, const QString& name) {
     // Another file is read as written until the user chooses otherwise.
     reading_->start(path);
-    readName_ = name;
+    plays_->reading(name, QFileInfo(name).absoluteFilePath());
     readFile();
 }
 
@@ -422,9 +460,8 @@ void TMainForm::ReadAgain() {
 }
 
 void TMainForm::readFile() {
-    const QString& name = readName_;
-    FileRows.reset();
-    loadedFile_.clear();
+    const QString name = plays_->file().name;
+    plays_->readFailed();
     FileLabel->clear();
     try {
         waveform::LoadedTable loaded = reading_->read(
@@ -433,19 +470,18 @@ void TMainForm::readFile() {
                     FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
             },
             loadStop_);
-        FileRows = std::move(loaded.table);
-        FileRowsPath = name;
-        loadedFile_ = QFileInfo(name).absoluteFilePath();
-        FileLabel->setText(QString::fromLocal8Bit(loaded.summary));
+        const std::size_t columns = loaded.table->columnCount();
+        plays_->loaded(std::move(loaded.table), QString::fromLocal8Bit(loaded.summary));
+        FileLabel->setText(plays_->file().summary);
         // A selector per column past the board's outputs would never be used, and a
         // table of a million columns would build two million widgets.
-        BuildColRanges(std::min<std::size_t>(FileRows->columnCount(), kBoardChannels));
+        BuildColRanges(std::min<std::size_t>(columns, kBoardChannels));
     } catch (const waveform::Stopped&) {
         // The window closes on the quit signal that stopped the load.
-        FileRows.reset();
+        plays_->readFailed();
         reading_->failed();
     } catch (...) {
-        FileRows.reset();
+        plays_->readFailed();
         reading_->failed();
         const QString shown = QFileInfo(name).fileName();
         FileLabel->setText((shown.isEmpty() ? name : shown) + QStringLiteral(" - ") +
@@ -464,21 +500,22 @@ void TMainForm::refreshPlot() {
 
 TNextPlay TMainForm::nextPlay() const {
     TNextPlay next;
-    next.table = FileRows;
+    next.table = plays_->file().table;
     next.settings.channels = static_cast<std::size_t>(std::max(0, cbNumDACs->currentIndex()) + 1);
     next.settings.boardRange = std::max(0, BoardRangeCombo->currentIndex());
     for (const TColRange& entry : ColRanges)
         next.settings.columnRanges.push_back(std::max(0, entry.ChCombo->currentIndex()));
-    next.name = FileLabel->text().toStdString();
+    next.name = plays_->file().summary.toStdString();
     return next;
 }
 
 void TMainForm::showPlotSource() {
     plotRefreshQueued_ = false;
-    if (FileRows) WavePlot->nameTable(FileRows, FileLabel->text());
-    TPlotSource shown = ChoosePlotSource(nextPlay(), playing_, ShowNextPlay->isChecked());
+    TPlotSource shown =
+        ChoosePlotSource(nextPlay(), plays_->streaming(), ShowNextPlay->isChecked());
     WavePlot->setNote(QString::fromStdString(shown.note));
-    WavePlot->setSource(std::move(shown.table), std::move(shown.settings), std::move(shown.codes));
+    WavePlot->setSource(std::move(shown.table), std::move(shown.settings), std::move(shown.codes),
+                        QString::fromStdString(shown.name));
     // The rate Play takes: the track bar's position.
     WavePlot->setRate(tbHz->value());
 }
@@ -530,14 +567,14 @@ void TMainForm::HzRadiosClick() {
         const int item = HzRadios->itemIndex();
         if (item < 0 || item >= static_cast<int>(kPresetHz.size())) return;
         SampleHz = kPresetHz[static_cast<std::size_t>(item)];
-        player_->setRate(SampleHz);
+        plays_->player().setRate(SampleHz);
         tbHz->setValue(static_cast<int>(std::lround(SampleHz)));
     });
 }
 
 void TMainForm::tbHzChange() {
     SampleHz = tbHz->value();
-    player_->setRate(SampleHz);
+    plays_->player().setRate(SampleHz);
     lblHz->setText(QString::number(tbHz->value()) + QStringLiteral(" Hz"));
 }
 
@@ -550,64 +587,65 @@ void TMainForm::Splitter1Moved() {
 void TMainForm::PlayButtonClick() {
     guarded([this] {
         SampleHz = tbHz->value();
-        player_->setRate(SampleHz);
+        plays_->player().setRate(SampleHz);
         TNextPlay next = nextPlay();
         board::PlayRequest request;
         request.boardRange = next.settings.boardRange;
         request.channels = next.settings.channels;
         // The plot's conversion of this very table and these settings is what Play sends.
         const waveform::Preview* shown = WavePlot->preview();
-        if (shown && WavePlot->current() && shown->table == FileRows && FileRows &&
+        if (shown && WavePlot->current() && next.table && shown->table == next.table &&
             shown->settings == next.settings)
             request.codes = shown->buffer;
         request.columnRanges = std::move(next.settings.columnRanges);
-        request.table = FileRows;
-        ++playsOutstanding_;
-        playback_->remember(player_->play(std::move(request)), FileRowsPath);
+        plays_->play(std::move(request));
     });
 }
 
 void TMainForm::cbForeverClick() {
-    player_->setRepeat(cbForever->isChecked());
+    plays_->player().setRepeat(cbForever->isChecked());
     if (cbForever->isChecked()) PlayButtonClick();
 }
 
 void TMainForm::BufDepthButtonClick() {
-    player_->setBufferDepth(board::BufferDepth::Scans20);
+    plays_->player().setBufferDepth(board::BufferDepth::Scans20);
 }
 
 void TMainForm::BufDepth256ButtonClick() {
-    player_->setBufferDepth(board::BufferDepth::Scans256);
+    plays_->player().setBufferDepth(board::BufferDepth::Scans256);
 }
 
 void TMainForm::BufDepth1ButtonClick() {
-    player_->setBufferDepth(board::BufferDepth::RingOfOne);
+    plays_->player().setBufferDepth(board::BufferDepth::RingOfOne);
 }
 
-board::StreamPosition TMainForm::streamPosition() const {
-    return player_->position();
+const waveform::Table* TMainForm::fileRows() const {
+    return plays_->file().table.get();
 }
 
-void TMainForm::playStarted(const board::PlayStarted& start) {
-    playing_ = TStreamSource{start.table, start.settings, start.buffer,
-                             WavePlot->tableName(start.table.get()).toStdString()};
+bool TMainForm::playing() const {
+    return plays_->playing();
+}
+
+const std::optional<TStreamSource>& TMainForm::playingSource() const {
+    return plays_->streaming();
+}
+
+void TMainForm::playStarted(std::uint64_t play, const board::PlayStarted& start) {
+    plays_->started(play, start);
     WavePlot->followPlayhead(true);
     showPlotSource();
 }
 
-void TMainForm::playEnded() {
-    if (--playsOutstanding_ > 0) return;
-    playing_.reset();
+void TMainForm::playEnded(std::uint64_t play) {
+    if (!plays_->ended(play)) return;
     WavePlot->followPlayhead(false);
     showPlotSource();
-    if (closeAfterPlay_) {
-        closeAfterPlay_ = false;
-        close();
-    }
+    if (plays_->takeHeldClose()) close();
 }
 
 void TMainForm::UpdatePlayEnabled() {
-    PlayButton->setEnabled(BoardRangeCombo->currentIndex() >= 0 && FileRows != nullptr);
+    PlayButton->setEnabled(BoardRangeCombo->currentIndex() >= 0 && plays_->file().table);
 }
 
 void TMainForm::BuildColRanges(std::size_t count) {
@@ -636,12 +674,9 @@ void TMainForm::BuildColRanges(std::size_t count) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (playsOutstanding_ > 0) {
-        // The stream ends after its current block; the window closes when the player says so.
-        closeAfterPlay_ = true;
+    // The stream ends after its current block; the window closes when the player says so.
+    if (plays_->holdClose()) {
         cbForever->setChecked(false);
-        // A conversion under way gives up and sends nothing of the table.
-        player_->stop();
         event->ignore();
         return;
     }

@@ -4,13 +4,13 @@
 // buttons. Every control is a member named as on the form, with the same
 // objectName; every handler is named after its control and event.
 #include "board/PlayerEvents.h"
-#include "board/StreamPosition.h"
 #include "ui/PlotSource.h"
 #include "waveform/Table.h"
 
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,10 +29,8 @@ class TAlignLayout;
 class TFileChooser;
 class TFormPlayback;
 class TFormReading;
-namespace board {
-class Player;
-}
 class TLineView;
+class TPlayController;
 class TPlotView;
 class TPlotAlone;
 class TRadioGroup;
@@ -86,19 +84,14 @@ public:
     void BuildColRanges(std::size_t count);
 
     double sampleHz() const { return SampleHz; }
-    const waveform::Table* fileRows() const { return FileRows.get(); }
+    const waveform::Table* fileRows() const;
     const std::vector<TColRange>& colRanges() const { return ColRanges; }
+    // The Plays and the loaded file.
+    const TPlayController& plays() const { return *plays_; }
     // A Play was asked for and the player has not yet said it ended.
-    bool playing() const { return playsOutstanding_ > 0; }
+    bool playing() const;
     // The Play that streams now (none when none): its table, settings and codes.
-    const std::optional<TStreamSource>& playingSource() const { return playing_; }
-    std::shared_ptr<const waveform::Table> playingTable() const {
-        return playing_ ? playing_->table : nullptr;
-    }
-    board::StreamPosition streamPosition() const;
-    // From the player's events, on the window's thread.
-    void playStarted(const board::PlayStarted& start);
-    void playEnded();
+    const std::optional<TStreamSource>& playingSource() const;
     // The table and settings the next Play takes.
     TNextPlay nextPlay() const;
 
@@ -148,12 +141,24 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The window's groups, as the form lays them out.
     void createControls();
+    void createFileGroup(TAlignLayout& formLayout);
+    void createRateAndRange();
+    void createColumnRanges();
+    void createPlot();
+    void createPlayControls();
+    void createDebugViews();
+    void createBufferButtons();
+    void layOutMainPanel();
     void setTabOrder();
     void connectHandlers();
     // path: the file system's bytes; shown: the name as the edit box shows it.
     void loadFile(const std::string& path, const QString& shown);
     void readFile();
+    // From the player's events, on the window's thread.
+    void playStarted(std::uint64_t play, const board::PlayStarted& start);
+    void playEnded(std::uint64_t play);
     // Shows the loaded table under the current settings once the handler that asks has run.
     void refreshPlot();
     void showPlotSource();
@@ -165,11 +170,7 @@ private:
 
     std::vector<TColRange> ColRanges;
     double SampleHz = 0;
-    std::shared_ptr<const waveform::Table> FileRows;
-    QString FileRowsPath; // the file FileRows came from, for the error box
-    QString loadedFile_;  // the same, whatever the current directory becomes
     waveform::StopToken loadStop_;
-    QString readName_; // the name the file being read is shown by
     TFormReading* reading_ = nullptr;
 
     TAlignLayout* mainPanelLayout_ = nullptr;
@@ -181,9 +182,6 @@ private:
     TFileChooser* fileChooser_ = nullptr;
     std::unique_ptr<TFormPlayback> playback_;
     // After playback_: the player stops and joins before the events' target goes.
-    std::unique_ptr<board::Player> player_;
-    int playsOutstanding_ = 0;    // Plays asked for whose end has not arrived yet
-    bool closeAfterPlay_ = false; // the window was closed while a Play ran
+    std::unique_ptr<TPlayController> plays_;
     bool plotRefreshQueued_ = false;
-    std::optional<TStreamSource> playing_;
 };

@@ -25,10 +25,12 @@ TPlotSource ChoosePlotSource(const TNextPlay& next, const std::optional<TStreamS
     if (!playing || (showNext && differs)) {
         shown.table = next.table;
         shown.settings = next.settings;
+        shown.name = next.name;
     } else {
         shown.table = playing->table;
         shown.settings = playing->settings;
         shown.codes = playing->codes;
+        shown.name = playing->name;
         shown.streaming = true;
     }
     if (!differs) return shown;

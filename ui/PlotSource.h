@@ -29,6 +29,7 @@ struct TPlotSource {
     std::shared_ptr<const waveform::Table> table;
     waveform::ConversionSettings settings;
     std::shared_ptr<const waveform::ScanBuffer> codes; // the stream's, when it shows the stream
+    std::string name;                                  // the shown table's summary line
     std::string note;                                  // UTF-8; empty when the two agree
     bool streaming = false;                            // it shows what streams
 };

@@ -1,16 +1,10 @@
 #include "ui/PlotView.h"
 
 #include "plot/PlotImage.h"
-#include "ui/PlotSave.h"
 #include "ui/PreviewWorker.h"
 #include "waveform/BoardRange.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileDialog>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -41,10 +35,15 @@ TPlotView::~TPlotView() = default;
 
 void TPlotView::setSource(std::shared_ptr<const waveform::Table> table,
                           waveform::ConversionSettings settings,
-                          std::shared_ptr<const waveform::ScanBuffer> codes) {
-    if (requested_ > 0 && table == askedTable_ && settings == askedSettings_) return;
+                          std::shared_ptr<const waveform::ScanBuffer> codes, QString title) {
+    if (requested_ > 0 && table == askedTable_ && settings == askedSettings_) {
+        askedTitle_ = title;
+        if (current()) shownTitle_ = std::move(title);
+        return;
+    }
     if (table != askedTable_) window_ = {};
     askedTable_ = table;
+    askedTitle_ = std::move(title);
     askedSettings_ = settings;
     // A null table goes through the worker too, so an older result cannot land after it.
     requested_ = worker_->request(std::move(table), std::move(settings), std::move(codes));
@@ -56,6 +55,7 @@ void TPlotView::received(std::shared_ptr<const waveform::Preview> preview, std::
     if (number != requested_) return;
     shown_ = std::move(preview);
     shownNumber_ = number;
+    shownTitle_ = askedTitle_;
     update();
 }
 
@@ -69,20 +69,6 @@ void TPlotView::setNote(const QString& note) {
     if (note == decor_.note) return;
     decor_.note = note;
     update();
-}
-
-void TPlotView::nameTable(const std::shared_ptr<const waveform::Table>& table,
-                          const QString& name) {
-    std::erase_if(names_, [&](const auto& entry) {
-        return entry.first.expired() || entry.first.lock() == table;
-    });
-    names_.emplace_back(table, name);
-}
-
-QString TPlotView::tableName(const waveform::Table* table) const {
-    for (const auto& [held, name] : names_)
-        if (held.lock().get() == table) return name;
-    return {};
 }
 
 void TPlotView::setPlayheadSource(std::function<std::optional<TPlayhead>()> source) {
@@ -156,7 +142,7 @@ QImage TPlotView::picture() const {
     const waveform::ConversionSettings& s = shown_->settings;
     const std::string_view range = waveform::kRangeNames[static_cast<std::size_t>(s.boardRange) %
                                                          waveform::kRangeNames.size()];
-    QString title = tableName(shown_->table.get());
+    QString title = shownTitle_;
     title += QStringLiteral("%1%2 on %3 at %4 Hz")
                  .arg(title.isEmpty() ? QString() : QStringLiteral(" \u2014 "))
                  .arg(s.channels == 1 ? QStringLiteral("1 channel")
@@ -336,65 +322,5 @@ void TPlotView::leaveEvent(QEvent*) {
 }
 
 void TPlotView::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    const bool laned = frame().laned;
-    const auto choose = [this](TLaneMode mode) {
-        decor_.look.lanes = mode;
-        update();
-    };
-    QAction* lanes =
-        menu.addAction(QStringLiteral("&Lanes"), this, [choose] { choose(TLaneMode::Lanes); });
-    QAction* overlaid = menu.addAction(QStringLiteral("&Overlaid"), this,
-                                       [choose] { choose(TLaneMode::Overlaid); });
-    lanes->setCheckable(true);
-    overlaid->setCheckable(true);
-    lanes->setChecked(laned);
-    overlaid->setChecked(!laned);
-    QAction* all = menu.addAction(QStringLiteral("Show all &channels"), this, [this] {
-        decor_.look.hidden = 0;
-        update();
-    });
-    all->setEnabled(decor_.look.hidden != 0);
-    menu.addSeparator();
-    const bool ready = shown_ && shown_->table && current();
-    const auto report = [this](const QString& error) {
-        if (!error.isEmpty()) QMessageBox::warning(this, QStringLiteral("Pellorin"), error);
-    };
-    menu.addAction(QStringLiteral("&Save picture\u2026"), this,
-                   [this, report] {
-                       // The dialog asks before it replaces a file.
-                       const QString path = QFileDialog::getSaveFileName(
-                           this, QStringLiteral("Save picture"), QStringLiteral("plot.png"),
-                           QStringLiteral("PNG pictures (*.png)"));
-                       if (!path.isEmpty()) report(SavePlotPicture(*this, path));
-                   })
-        ->setEnabled(ready);
-    menu.addAction(QStringLiteral("&Copy picture"), this,
-                   [this] { QGuiApplication::clipboard()->setImage(picture()); })
-        ->setEnabled(ready);
-    const auto exportVolts = [this, report](TExportSpan span) {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export volts"),
-                                                          QStringLiteral("volts.tsv"),
-                                                          QStringLiteral("Tables (*.tsv)"));
-        if (!path.isEmpty()) report(ExportPlotVolts(*this, path, span));
-    };
-    const bool converted = ready && shown_->buffer;
-    menu.addAction(QStringLiteral("&Export shown span\u2026"), this,
-                   [exportVolts] { exportVolts(TExportSpan::Shown); })
-        ->setEnabled(converted);
-    menu.addAction(QStringLiteral("Export whole &table\u2026"), this,
-                   [exportVolts] { exportVolts(TExportSpan::Whole); })
-        ->setEnabled(converted);
-    if (aloneHandler_) {
-        menu.addSeparator();
-        menu.addAction(alone_ ? QStringLiteral("Plot &back in the main window")
-                              : QStringLiteral("Plot in its own &window"),
-                       aloneHandler_);
-    }
-    // The window's own actions on the plot ("Show the next Play").
-    if (!actions().isEmpty()) {
-        menu.addSeparator();
-        menu.addActions(actions());
-    }
-    menu.exec(event->globalPos());
+    if (menuHandler_) menuHandler_(event->globalPos());
 }

@@ -31,16 +31,14 @@ public:
     // The table and settings to show; a conversion starts when they differ from
     // the last ones asked for. A null table shows the empty plot.
     // codes: the table already converted with these settings (a stream's):
-    // only its envelope and warnings are made.
+    // only its envelope and warnings are made. title: the table's name, which
+    // a saved picture shows.
     void setSource(std::shared_ptr<const waveform::Table> table,
                    waveform::ConversionSettings settings,
-                   std::shared_ptr<const waveform::ScanBuffer> codes = nullptr);
+                   std::shared_ptr<const waveform::ScanBuffer> codes = nullptr, QString title = {});
     void setRate(double hz);
     void setNote(const QString& note);
     const QString& note() const { return decor_.note; }
-    // The name a table is shown by (its summary line), kept while it lives.
-    void nameTable(const std::shared_ptr<const waveform::Table>& table, const QString& name);
-    QString tableName(const waveform::Table* table) const;
     // Polled at most 30 times a second while the playhead is followed.
     void setPlayheadSource(std::function<std::optional<TPlayhead>()> source);
     // From the player's events: on when a stream starts, off when the last Play ends.
@@ -74,9 +72,8 @@ public:
     QStringList keptFiles() const { return keptFiles_ ? keptFiles_() : QStringList(); }
     // Draws the traces anew rather than from the kept picture, and paints now.
     void redraw();
-    // What the menu's "Plot in its own window" asks for, and which way it reads.
-    void setAloneHandler(std::function<void()> toggle) { aloneHandler_ = std::move(toggle); }
-    void setAlone(bool alone) { alone_ = alone; }
+    // What a right-click opens, at the pointer's place on the screen.
+    void setMenuHandler(std::function<void(QPoint)> show) { menuHandler_ = std::move(show); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -103,8 +100,10 @@ private:
     std::shared_ptr<const waveform::Table> askedTable_;
     waveform::ConversionSettings askedSettings_;
     std::uint64_t requested_ = 0;
+    QString askedTitle_;
     std::shared_ptr<const waveform::Preview> shown_;
     std::uint64_t shownNumber_ = 0;
+    QString shownTitle_;
 
     TPlotWindow window_; // count 0: the whole table
     TPlotDecor decor_;
@@ -123,14 +122,12 @@ private:
         TPlotLook look;
         bool operator==(const BaseKey&) const = default;
     } baseKey_;
-    std::vector<std::pair<std::weak_ptr<const waveform::Table>, QString>> names_;
     // A drag in the traces pans (the volts too, when zoomed); one on the volt axis zooms.
     enum class Drag { None, Pan, VoltAxis } drag_ = Drag::None;
     QPoint dragAt_;
     TPlotWindow dragStart_;
     std::optional<std::size_t> dragLane_; // the lane's channel; none: the overlaid axis
     TVoltZoom dragZoom_;
-    std::function<void()> aloneHandler_;
+    std::function<void(QPoint)> menuHandler_;
     std::function<QStringList()> keptFiles_;
-    bool alone_ = false;
 };
