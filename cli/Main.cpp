@@ -117,6 +117,8 @@ int Run(int argc, char** argv) {
         return 2;
     }
     if (!options.quiet) cli::PrintReadingHint(options, loaded);
+    // The hint loads the file again; a signal during that load ends here.
+    if (cli::StopSignal() != 0) return EndStopped(options);
 
     if (options.plot) {
 #ifdef PELLORIN_PLOT
@@ -132,7 +134,6 @@ int Run(int argc, char** argv) {
                       cli::TerminalSafe(cli::TableName(options)) + ": no column holds a number\n");
         return 1;
     }
-    if (cli::StopSignal() != 0) return EndStopped(options);
     // One conversion gives the warnings, the dry run's codes and the Play's.
     cli::Converted converted;
     try {

@@ -7,9 +7,11 @@
 #include "waveform/ConversionSettings.h"
 #include "waveform/Preview.h"
 #include "waveform/ReadingHint.h"
+#include "waveform/StopToken.h"
 #include "waveform/TableWarnings.h"
 
 #include <chrono>
+#include <optional>
 #include <unistd.h>
 
 namespace cli {
@@ -28,9 +30,15 @@ void PrintReadingHint(const Options& options, const waveform::LoadedTable& loade
     if (options.file == "-" || !options.read.isDefault() || options.resample ||
         loaded.table->fileText().text().size() > waveform::kHintedBytes)
         return;
-    const auto hint = waveform::FindReadingHint(*loaded.table, [&](const waveform::ReadChoice& c) {
-        return waveform::LoadTable(options.file, {}, c);
-    });
+    std::optional<waveform::ReadingHint> hint;
+    try {
+        const waveform::StopToken stop(StopFlag());
+        hint = waveform::FindReadingHint(*loaded.table, [&](const waveform::ReadChoice& c) {
+            return waveform::LoadTable(options.file, {}, c, stop);
+        });
+    } catch (const waveform::Stopped&) {
+        return; // the caller sees the signal and ends as stopped
+    }
     if (!hint) return;
     const std::size_t slash = options.file.find_last_of('/');
     const std::string name =
