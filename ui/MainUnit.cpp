@@ -566,15 +566,14 @@ void TMainForm::HzRadiosClick() {
     guarded([this] {
         const int item = HzRadios->itemIndex();
         if (item < 0 || item >= static_cast<int>(kPresetHz.size())) return;
-        SampleHz = kPresetHz[static_cast<std::size_t>(item)];
-        plays_->player().setRate(SampleHz);
-        tbHz->setValue(static_cast<int>(std::lround(SampleHz)));
+        const double hz = kPresetHz[static_cast<std::size_t>(item)];
+        plays_->player().setRate(hz);
+        tbHz->setValue(static_cast<int>(std::lround(hz)));
     });
 }
 
 void TMainForm::tbHzChange() {
-    SampleHz = tbHz->value();
-    plays_->player().setRate(SampleHz);
+    plays_->player().setRate(tbHz->value());
     lblHz->setText(QString::number(tbHz->value()) + QStringLiteral(" Hz"));
 }
 
@@ -586,8 +585,7 @@ void TMainForm::Splitter1Moved() {
 
 void TMainForm::PlayButtonClick() {
     guarded([this] {
-        SampleHz = tbHz->value();
-        plays_->player().setRate(SampleHz);
+        plays_->player().setRate(tbHz->value());
         TNextPlay next = nextPlay();
         board::PlayRequest request;
         request.boardRange = next.settings.boardRange;

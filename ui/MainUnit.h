@@ -83,7 +83,6 @@ public:
     bool plotAlone() const { return plotAlone_; }
     void BuildColRanges(std::size_t count);
 
-    double sampleHz() const { return SampleHz; }
     const waveform::Table* fileRows() const;
     const std::vector<TColRange>& colRanges() const { return ColRanges; }
     // The Plays and the loaded file.
@@ -169,7 +168,6 @@ private:
     void setPlotDelta(int delta);
 
     std::vector<TColRange> ColRanges;
-    double SampleHz = 0;
     waveform::StopToken loadStop_;
     TFormReading* reading_ = nullptr;
 

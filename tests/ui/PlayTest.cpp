@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "ui/LineView.h"
+#include "ui/PlayController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +62,7 @@ TEST_F(WindowTest, PlaySendsOneBlockAndShowsTheRawData) {
     EXPECT_EQ(log[4].samples[0], 0u);
     EXPECT_EQ(log[4].samples[2], 0x8000u);
     EXPECT_EQ(log[4].samples[3], 0xFFFFu);
-    EXPECT_EQ(form_->sampleHz(), 1000.0);
+    EXPECT_EQ(form_->plays().player().rate(), 1000.0);
 
     const QStringList raw = viewLines(form_->CountDataMemo);
     ASSERT_EQ(raw.size(), 31);
@@ -137,7 +138,7 @@ TEST_F(WindowTest, TrackBarChangesTheRateOfARunningPlay) {
     const auto blocks = calls("DACOutputProcess");
     ASSERT_GE(blocks.size(), movedAt + 5);
     EXPECT_EQ(blocks.front().clockHz, 1000.0);
-    EXPECT_EQ(form_->sampleHz(), 4000.0);
+    EXPECT_EQ(form_->plays().player().rate(), 4000.0);
     EXPECT_EQ(blocks.back().clockHz, 4000.0);
     EXPECT_EQ(blocks.front().clockAddress, blocks.back().clockAddress);
 }

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "ui/LineView.h"
+#include "ui/PlayController.h"
 #include "ui/RadioGroup.h"
 #include "ui/Splitter.h"
 
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTest>
 
@@ -33,7 +35,7 @@ TEST_F(WindowTest, PresetsMoveTheTrackBarAndSetTheRate) {
         EXPECT_EQ(form_->HzRadios->itemIndex(), c.item);
         EXPECT_EQ(form_->tbHz->value(), c.hz);
         EXPECT_EQ(form_->lblHz->text(), QString::number(c.hz) + " Hz");
-        EXPECT_EQ(form_->sampleHz(), c.hz);
+        EXPECT_EQ(form_->plays().player().rate(), c.hz);
         EXPECT_GE(c.hz, form_->tbHz->minimum());
         EXPECT_LE(c.hz, form_->tbHz->maximum());
     }
@@ -41,9 +43,18 @@ TEST_F(WindowTest, PresetsMoveTheTrackBarAndSetTheRate) {
 
 TEST_F(WindowTest, PresetOfTheTrackBarsOwnPositionStillSetsTheRate) {
     ASSERT_EQ(form_->tbHz->value(), 1000);
-    ASSERT_EQ(form_->sampleHz(), 0.0);
+    // The player at another rate while the bar rests at the preset's, so only
+    // the preset itself can set it: the bar does not move, so it says nothing.
+    form_->tbHz->setValue(2000);
+    {
+        const QSignalBlocker quiet(form_->tbHz);
+        form_->tbHz->setValue(1000);
+    }
+    form_->lblHz->setText("1000 Hz");
+    ASSERT_EQ(form_->plays().player().rate(), 2000.0);
     click(form_->HzRadios->buttons().at(3));
-    EXPECT_EQ(form_->sampleHz(), 1000.0);
+    EXPECT_EQ(form_->plays().player().rate(), 1000.0);
+    EXPECT_EQ(form_->tbHz->value(), 1000);
     EXPECT_EQ(form_->lblHz->text(), "1000 Hz");
 }
 
@@ -51,12 +62,12 @@ TEST_F(WindowTest, TrackBarSetsTheRateAndItsLabel) {
     form_->tbHz->setFocus();
     QTest::keyClick(form_->tbHz, Qt::Key_PageUp);
     EXPECT_EQ(form_->tbHz->value(), 1512);
-    EXPECT_EQ(form_->sampleHz(), 1512.0);
+    EXPECT_EQ(form_->plays().player().rate(), 1512.0);
     EXPECT_EQ(form_->lblHz->text(), "1512 Hz");
     QTest::keyClick(form_->tbHz, Qt::Key_End);
-    EXPECT_EQ(form_->sampleHz(), 8192.0);
+    EXPECT_EQ(form_->plays().player().rate(), 8192.0);
     QTest::keyClick(form_->tbHz, Qt::Key_Home);
-    EXPECT_EQ(form_->sampleHz(), 256.0);
+    EXPECT_EQ(form_->plays().player().rate(), 256.0);
     EXPECT_EQ(form_->lblHz->text(), "256 Hz");
 }
 

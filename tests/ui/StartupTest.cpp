@@ -4,6 +4,7 @@
 
 #include "ui/LineView.h"
 #include "ui/MessageFont.h"
+#include "ui/PlayController.h"
 #include "ui/RadioGroup.h"
 
 #include <QApplication>
@@ -102,7 +103,9 @@ TEST_F(WindowTest, OpensWithTheFormsTextsAndSelections) {
     EXPECT_EQ(f.tbHz->tickPosition(), QSlider::TicksBelow);
     EXPECT_EQ(f.tbHz->value(), 1000);
     EXPECT_EQ(f.lblHz->text(), "1000 Hz");
-    EXPECT_EQ(f.sampleHz(), 0.0);
+    // No rate has reached the board yet; the player's is the one the track bar shows.
+    EXPECT_TRUE(calls("DACOutputProcess").empty());
+    EXPECT_EQ(f.plays().player().rate(), f.tbHz->value());
     EXPECT_EQ(f.FileLabel->text(), "");
     EXPECT_EQ(f.PlayReportLabel->text(), "");
     EXPECT_EQ(f.Label1->text(), "number of channels");
