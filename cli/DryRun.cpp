@@ -86,8 +86,8 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
     if (options.stats) {
         const std::uint64_t peak = PeakMemoryBytes();
         // Standard input has no size of its own: the text read stands for it.
-        const std::uint64_t fileSize = options.file == "-" ? loaded.table->fileText().text().size()
-                                                           : FileSizeBytes(options.file);
+        const std::uint64_t fileSize =
+            options.file == "-" ? converted.textBytes : FileSizeBytes(options.file);
         char text[512];
         std::snprintf(text, sizeof text,
                       "load: %.3f s\nbuild: %.3f s\nhex: %.3f s\ntotal: %.3f s\n"

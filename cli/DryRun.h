@@ -11,7 +11,8 @@ namespace cli {
 // only formats them (to time it). False when standard output failed.
 bool WriteHexLines(const waveform::ScanBuffer& buffer, bool print);
 
-// Returns the exit status. loadSeconds is the time LoadTable took.
+// Returns the exit status. loadSeconds is the time LoadTable took; loaded's
+// table may be gone (a quiet dry run hands it to its conversion).
 int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, double loadSeconds,
               const Converted& converted);
 

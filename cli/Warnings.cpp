@@ -46,17 +46,24 @@ void PrintReadingHint(const Options& options, const waveform::LoadedTable& loade
     WriteAll(STDERR_FILENO, name + ": hint: " + hint->why + "; try " + hint->options + "\n");
 }
 
-Converted ConvertAndWarn(const Options& options, const waveform::LoadedTable& loaded) {
+Converted ConvertAndWarn(const Options& options, waveform::LoadedTable& loaded) {
     waveform::ConversionSettings settings;
     settings.channels = options.channels;
     settings.boardRange = options.range;
     settings.columnRanges = waveform::FreshColumnRanges(loaded.table->columnCount(), options.range);
     Converted converted;
+    converted.textBytes = loaded.table->fileText().text().size();
+    const bool handOver = options.dryRun && options.quiet;
     const auto start = std::chrono::steady_clock::now();
     try {
-        converted.codes = std::make_shared<const waveform::ScanBuffer>(waveform::BuildScanBuffer(
-            *loaded.table, settings.channels, settings.columnRanges, settings.boardRange,
-            board::kPadScans, waveform::StopToken(StopFlag())));
+        const waveform::StopToken stop(StopFlag());
+        converted.codes = std::make_shared<const waveform::ScanBuffer>(
+            handOver
+                ? waveform::BuildScanBufferReleasing(std::move(loaded.table), settings.channels,
+                                                     settings.columnRanges, settings.boardRange,
+                                                     board::kPadScans, stop)
+                : waveform::BuildScanBuffer(*loaded.table, settings.channels, settings.columnRanges,
+                                            settings.boardRange, board::kPadScans, stop));
     } catch (const waveform::ConversionError&) {
         converted.failure = std::current_exception();
     }

@@ -23,11 +23,14 @@ struct Converted {
     std::shared_ptr<const waveform::ScanBuffer> codes; // null when a cell stops the conversion
     std::exception_ptr failure;                        // what stopped it
     double seconds = 0;                                // the conversion's time
+    std::size_t textBytes = 0;                         // the size of the table's text
 };
 
 // Converts as the Play does (padded for the player) and, unless quiet, prints
 // the warnings found in that same conversion; the dry run and the Play take
-// its codes.
-Converted ConvertAndWarn(const Options& options, const waveform::LoadedTable& loaded);
+// its codes. A quiet dry run reads nothing of the table afterwards: it hands
+// the table over, so that its text goes as it is converted, and
+// loaded.table is empty then.
+Converted ConvertAndWarn(const Options& options, waveform::LoadedTable& loaded);
 
 } // namespace cli

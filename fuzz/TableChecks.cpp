@@ -119,6 +119,10 @@ void CheckBuffer(const waveform::Table& table,
     }
 }
 
+std::string Place(const waveform::ConversionError& e) {
+    return std::to_string(e.line) + ":" + std::to_string(e.column) + ":" + e.cell;
+}
+
 void CheckFailure(const waveform::Table& table, const waveform::ConversionError& e) {
     const std::string what = e.what();
     Check(what.starts_with("'") && what.ends_with("' is not a valid floating point value"),
@@ -151,12 +155,27 @@ void CheckTableFile(const ScratchFile& file, std::size_t channels, int range, bo
     CheckTableRows(table, loaded.summary, file.path(), rowsToCheck);
     if (!convert) return;
     const std::vector<int> ranges(table.columnCount(), range);
+    std::vector<std::uint16_t> codes;
+    std::string failure; // "line:column:cell"
     try {
         const auto buffer = std::make_shared<const waveform::ScanBuffer>(
             waveform::BuildScanBuffer(table, channels, ranges, range, kPad));
         CheckBuffer(table, buffer, channels, range, rowsToCheck);
+        codes = buffer->codes;
     } catch (const waveform::ConversionError& e) {
         CheckFailure(table, e);
+        failure = Place(e);
+    }
+
+    // Handed over, a table loaded again gives back its text behind the
+    // conversion and converts the same.
+    loaded = waveform::LoadTable(file.path());
+    try {
+        const waveform::ScanBuffer buffer = waveform::BuildScanBufferReleasing(
+            std::move(loaded.table), channels, ranges, range, kPad);
+        Check(failure.empty() && buffer.codes == codes, "a table handed over converts the same");
+    } catch (const waveform::ConversionError& e) {
+        Check(Place(e) == failure, "a table handed over fails at the same cell");
     }
 }
 

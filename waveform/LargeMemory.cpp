@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace waveform::detail {
 
@@ -18,6 +19,14 @@ void AdviseHugePages(void* data, std::size_t size) {
     (void)data;
     (void)size;
 #endif
+}
+
+void GiveBackPages(const char* begin, const char* end) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
+    // Only a saving: memory the system keeps is merely held a little longer.
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 } // namespace waveform::detail

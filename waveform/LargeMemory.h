@@ -10,4 +10,9 @@ namespace waveform::detail {
 // buffers or where the system has no such advice.
 void AdviseHugePages(void* data, std::size_t size);
 
+// Gives the memory of the whole pages inside [begin, end) back to the
+// system; they read as zeros afterwards. Only for memory of this process's
+// own (never a file mapping) that nothing will read again.
+void GiveBackPages(const char* begin, const char* end);
+
 } // namespace waveform::detail

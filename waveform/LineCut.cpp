@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <span>
 
 namespace waveform::detail {
 
@@ -137,7 +138,18 @@ LineScan ScanLines(std::string_view text, std::size_t from, const StopToken& sto
                    });
 
     if (first.textEnd < split) return first; // a NUL ended the text in the first half
-    first.lines.insert(first.lines.end(), second.lines.begin(), second.lines.end());
+    // The second half's lines join the first's a piece at a time, the memory
+    // behind the copy given back, so that both are never held whole.
+    constexpr std::size_t kPiece = (std::size_t{1} << 20) / sizeof(LineSpan);
+    for (std::size_t at = 0; at < second.lines.size(); at += kPiece) {
+        const std::span<const LineSpan> piece =
+            std::span<const LineSpan>(second.lines)
+                .subspan(at)
+                .first(std::min(kPiece, second.lines.size() - at));
+        first.lines.insert(first.lines.end(), piece.begin(), piece.end());
+        GiveBackPages(reinterpret_cast<const char*>(piece.data()),
+                      reinterpret_cast<const char*>(piece.data() + piece.size()));
+    }
     first.maxCells = std::max(first.maxCells, second.maxCells);
     first.textEnd = second.textEnd;
     return first;

@@ -32,15 +32,26 @@ struct RunResult {
 
 class RowConverter {
 public:
-    RowConverter(const Table& table, std::size_t channels, std::vector<int> ranges)
+    RowConverter(const Table& table, std::size_t channels, std::vector<int> ranges, bool release)
         : text_(table.fileText().text().data()), textEnd_(text_ + table.fileText().text().size()),
           lines_(table.rowLines()), firstNumberRow_(table.firstNumberRows()),
-          order_(table.columnOrder()), channels_(channels), ranges_(std::move(ranges)) {}
+          order_(table.columnOrder()), channels_(channels), ranges_(std::move(ranges)),
+          release_(release) {}
 
     // Converts rows [begin, end) into out (scan `begin` first), starting from
     // `before` as the code in front of the first one.
     RunResult convert(std::size_t begin, std::size_t end, std::uint16_t* out,
                       std::uint16_t before) const;
+
+    // Rows [begin, end) are converted: when releasing, their text's memory
+    // goes. Their first bytes stay, as the row before them, converted on
+    // another thread, may read ahead into them while looking for tabs.
+    void converted(std::size_t begin, std::size_t end) const {
+        if (!release_) return;
+        const std::size_t last = lines_[end - 1].end;
+        detail::GiveBackPages(text_ + std::min(lines_[begin].begin + detail::Block64::kSize, last),
+                              text_ + last);
+    }
 
 private:
     // The same for columns chosen in another order than the file's: cell by cell.
@@ -54,6 +65,7 @@ private:
     const std::vector<std::size_t>& order_;
     std::size_t channels_;
     std::vector<int> ranges_; // per kept column, channels_ entries
+    bool release_;            // the text is read by nothing else after its rows
 };
 
 const char* SkipSpaces(const char* p, const char* end) {
@@ -219,6 +231,7 @@ RunResult ConvertInPieces(const RowConverter& converter, std::size_t begin, std:
         std::uint16_t* const piece = out + (at - begin) * channels;
         RunResult run = converter.convert(at, to, piece, at == begin ? before : piece[-1]);
         if (run.failed) return run;
+        converter.converted(at, to);
         if (leading) {
             all.leadingRepeats += run.leadingRepeats;
             leading = run.leadingRepeats == (to - at) * channels;
@@ -261,11 +274,8 @@ void ConvertAll(const Table& table, const RowConverter& converter, std::size_t r
     }
 }
 
-} // namespace
-
-ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
-                           std::span<const int> columnRanges, int boardRange, std::size_t padScans,
-                           const StopToken& stop) {
+ScanBuffer Build(const Table& table, std::size_t channels, std::span<const int> columnRanges,
+                 int boardRange, std::size_t padScans, const StopToken& stop, bool release) {
     ScanBuffer buffer;
     buffer.channels = channels;
     buffer.rows = table.rowCount();
@@ -274,7 +284,7 @@ ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
     // A channel beyond the listed ranges takes the board range.
     std::vector<int> ranges(channels, boardRange);
     std::copy_n(columnRanges.begin(), std::min(channels, columnRanges.size()), ranges.begin());
-    const RowConverter converter(table, channels, std::move(ranges));
+    const RowConverter converter(table, channels, std::move(ranges), release);
 
     const std::size_t codeCount = (buffer.rows + padScans) * channels;
     // Linux overcommits: codes beyond the memory left would not fail here but
@@ -299,6 +309,23 @@ ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
         at += n;
     }
     return buffer;
+}
+
+} // namespace
+
+ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
+                           std::span<const int> columnRanges, int boardRange, std::size_t padScans,
+                           const StopToken& stop) {
+    return Build(table, channels, columnRanges, boardRange, padScans, stop, false);
+}
+
+ScanBuffer BuildScanBufferReleasing(std::shared_ptr<const Table> table, std::size_t channels,
+                                    std::span<const int> columnRanges, int boardRange,
+                                    std::size_t padScans, const StopToken& stop) {
+    if (!table) return {};
+    // Held only here, the table and its text cannot be read by anyone else.
+    const bool release = table.use_count() == 1 && table->sharedText().use_count() == 1;
+    return Build(*table, channels, columnRanges, boardRange, padScans, stop, release);
 }
 
 } // namespace waveform

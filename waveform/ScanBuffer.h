@@ -61,4 +61,12 @@ ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
                            std::span<const int> columnRanges, int boardRange,
                            std::size_t padScans = 0, const StopToken& stop = {});
 
+// BuildScanBuffer for a table the caller hands over: when nothing else holds
+// the table or its text, the text's memory goes back to the system as its
+// rows are converted, so the text and the codes are never both held whole.
+// The table is gone afterwards, whether the conversion succeeds or throws.
+ScanBuffer BuildScanBufferReleasing(std::shared_ptr<const Table> table, std::size_t channels,
+                                    std::span<const int> columnRanges, int boardRange,
+                                    std::size_t padScans = 0, const StopToken& stop = {});
+
 } // namespace waveform

@@ -238,6 +238,56 @@ TEST(BuildScanBuffer, LargeTablesReportTheFirstBadCellInRowOrder) {
     EXPECT_EQ(FailurePlace(text, 16), std::to_string(rows / 2) + ":1:early");
 }
 
+// A table handed over gives back its text's memory as it is converted; its
+// codes are those of the same table converted in place, its first bad cell
+// the same, and a table or text still held elsewhere stays whole.
+TEST(BuildScanBufferReleasing, GivesTheCodesOfTheTableItReleases) {
+    const std::size_t rows = 200000;
+    const std::string text = "volts\n" + LargeTable(rows, rows / 3, rows / 3 + 7);
+    const std::vector<int> ranges{0, 1, 2, 3, 2, 2, 1, 0, 3, 2, 2, 2, 1, 1, 0, 0};
+    const ScanBuffer expected = BuildScanBuffer(*Clean(text), 16, ranges, 2, 5);
+    ASSERT_EQ(expected.codes.size(), (rows + 1 + 5) * 16);
+
+    const ScanBuffer released = BuildScanBufferReleasing(Clean(text), 16, ranges, 2, 5);
+    EXPECT_EQ(released.codes, expected.codes);
+
+    const auto held = Clean(text);
+    const ScanBuffer shared = BuildScanBufferReleasing(held, 16, ranges, 2, 5);
+    EXPECT_EQ(shared.codes, expected.codes);
+    EXPECT_EQ(held->fileText().text(), text);
+
+    const auto sameText = std::make_shared<const Table>(Table::Clean(held->sharedText()));
+    const ScanBuffer sharedText = BuildScanBufferReleasing(
+        std::make_shared<const Table>(Table::Clean(held->sharedText())), 16, ranges, 2, 5);
+    EXPECT_EQ(sharedText.codes, expected.codes);
+    EXPECT_EQ(sameText->fileText().text(), text);
+}
+
+TEST(BuildScanBufferReleasing, ReportsTheFirstBadCellInRowOrder) {
+    const std::size_t rows = 200000;
+    std::string text = LargeTable(rows, 0, 0);
+    const auto badCell = [&](std::size_t row, const std::string& cell) {
+        std::string changed = text;
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < row; ++r)
+            at = changed.find('\n', at) + 1;
+        changed.replace(at, changed.find('\t', at) - at, cell);
+        return changed;
+    };
+    const std::vector<int> ranges(16, 2);
+    for (const std::size_t row : {std::size_t{3}, rows / 2 - 1, rows / 2 + 70000, rows - 10}) {
+        const std::string changed = badCell(row, "x" + std::to_string(row));
+        try {
+            BuildScanBufferReleasing(Clean(changed), 16, ranges, 2);
+            ADD_FAILURE() << "no failure for row " << row;
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(std::to_string(e.line) + ":" + std::to_string(e.column) + ":" + e.cell,
+                      FailurePlace(changed, 16));
+            EXPECT_EQ(e.cell, "x" + std::to_string(row));
+        }
+    }
+}
+
 TEST(HexLines, FormatsEachScanOnDemand) {
     const auto table = Clean("0\t10\n5\t-1\n");
     const std::vector<int> ranges{3, 3};
