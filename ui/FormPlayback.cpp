@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
-#include <QMetaObject>
 #include <QWidget>
 
 #include <utility>
@@ -29,8 +28,8 @@ char DecimalSeparator() {
 } // namespace
 
 template <class F> void TFormPlayback::post(F&& call) {
-    // Queued to the window's thread; dropped if the window is gone by then.
-    QMetaObject::invokeMethod(view_.window, std::forward<F>(call), Qt::QueuedConnection);
+    // To the window's thread; dropped if the window is gone by then.
+    mailbox_.post(std::forward<F>(call));
 }
 
 void TFormPlayback::setStatus(const QString& text) {

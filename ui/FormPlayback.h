@@ -1,8 +1,9 @@
 #pragma once
 // The window's side of the player: its events travel to the window's thread
-// as queued calls, and there change the status line, raw-data view, caption,
+// through a mailbox (CallMailbox.h), and there change the status line, raw-data view, caption,
 // repeat box and message boxes in the order they happened.
 #include "board/PlayerEvents.h"
+#include "ui/CallMailbox.h"
 
 #include <QString>
 
@@ -47,6 +48,7 @@ private:
     void restoreBeforeParsing(std::uint64_t play);
 
     TPlaybackView view_;
+    TCallMailbox mailbox_; // made on the window's thread, with the window
     // What the status line and raw-data view showed when a Play said "Parsing file…",
     // until it starts or ends.
     struct Shown {

@@ -2,8 +2,6 @@
 
 #include "board/PlayerEvents.h"
 
-#include <QMetaObject>
-
 #include <exception>
 #include <new>
 
@@ -60,10 +58,7 @@ void TPreviewWorker::run() {
             result->settings = job.settings;
             result->warnings.push_back(std::string("cannot draw this table: ") + e.what());
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, result = std::shared_ptr<const waveform::Preview>(std::move(result)),
-             n = job.number] { done_(result, n); },
-            Qt::QueuedConnection);
+        mailbox_.post([this, result = std::shared_ptr<const waveform::Preview>(std::move(result)),
+                       n = job.number] { done_(result, n); });
     }
 }

@@ -5,6 +5,7 @@
 // codes (a stream's) only has their envelope and warnings made. The newest
 // request supersedes any that waits; each result carries the number of the
 // request it answers.
+#include "ui/CallMailbox.h"
 #include "waveform/Preview.h"
 
 #include <QObject>
@@ -41,6 +42,7 @@ private:
     void run();
 
     Done done_;
+    TCallMailbox mailbox_; // the results' way to this object's thread
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<Job> pending_;
