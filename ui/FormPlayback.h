@@ -21,7 +21,7 @@ class TLineView;
 // The controls a Play's events change, and what the window does as a Play
 // starts and ends.
 struct TPlaybackView {
-    QWidget* window = nullptr; // its caption; the queued calls are dropped once it is gone
+    QWidget* window = nullptr; // its caption and the parent of its boxes
     QLabel* status = nullptr;
     TLineView* raw = nullptr;
     QCheckBox* showRaw = nullptr;
