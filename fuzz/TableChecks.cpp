@@ -155,7 +155,7 @@ void CheckTableFile(const ScratchFile& file, std::size_t channels, int range, bo
     CheckTableRows(table, loaded.summary, file.path(), rowsToCheck);
     if (!convert) return;
     const std::vector<int> ranges(table.columnCount(), range);
-    std::vector<std::uint16_t> codes;
+    waveform::CodeVector codes;
     std::string failure; // "line:column:cell"
     try {
         const auto buffer = std::make_shared<const waveform::ScanBuffer>(
