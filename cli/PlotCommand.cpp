@@ -4,13 +4,14 @@
 #include "cli/OutputFile.h"
 #include "cli/TerminalText.h"
 #include "cli/Warnings.h"
-#include "plot/PngPlotter.h"
+#include "plot/PngModule.h"
 #include "waveform/BoardRange.h"
 #include "waveform/ConversionSettings.h"
 #include "waveform/Preview.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <dlfcn.h>
 #include <future>
 #include <optional>
 #include <string>
@@ -18,17 +19,45 @@
 
 namespace cli {
 
+namespace {
+
+// The drawing module, found through the program's run path; it stays loaded
+// until the program ends (Qt does not unload cleanly). Null with the reason
+// when it cannot be loaded.
+const plot::PngModule* LoadPngModule(std::string& reason) {
+    void* module = dlopen(plot::kPngModuleFile, RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        reason = dlerror();
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<plot::PngModuleEntry>(dlsym(module, plot::kPngModuleEntry));
+    if (!entry) {
+        reason = dlerror();
+        return nullptr;
+    }
+    return entry();
+}
+
+} // namespace
+
 int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
     const PlotRequest& request = *options.plot;
     waveform::ConversionSettings settings;
     settings.channels = options.channels;
     settings.boardRange = options.range;
     settings.columnRanges = waveform::FreshColumnRanges(loaded.table->columnCount(), options.range);
+    std::string reason;
+    const plot::PngModule* module = LoadPngModule(reason);
+    if (!module) {
+        WriteAll(STDERR_FILENO, TerminalSafe(request.file) +
+                                    ": cannot draw the picture: " + TerminalSafe(reason) + "\n");
+        return 1;
+    }
     // The conversion runs while Qt starts up (its font database takes a while).
     auto converted = std::async(std::launch::async, [&loaded, &settings] {
         return waveform::MakePreview(loaded.table, settings);
     });
-    const plot::PngPlotter plotter("pellorin-play");
+    const plot::PngModule::Plotter plotter = module->open("pellorin-play");
 
     if (!options.quiet) {
         std::fflush(stdout);
@@ -58,13 +87,13 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
         picture.firstRow = static_cast<double>(from - 1);
         picture.rowCount = static_cast<double>(to - from + 1);
     }
-    const std::optional<std::string> png = plotter.draw(preview, picture);
+    const std::optional<std::string> png = module->draw(*plotter, preview, picture);
     if (!png) {
         WriteAll(STDERR_FILENO,
                  TerminalSafe(request.file) + ": cannot write the picture: PNG encoding failed\n");
         return 1;
     }
-    const std::string reason = WriteOutputFile(request.file, *png);
+    reason = WriteOutputFile(request.file, *png);
     if (!reason.empty()) {
         WriteAll(STDERR_FILENO,
                  TerminalSafe(request.file) + ": cannot write the picture: " + reason + "\n");

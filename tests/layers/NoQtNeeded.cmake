@@ -1,0 +1,16 @@
+# Fails when PROGRAM needs a Qt library at start-up (a DT_NEEDED entry).
+#   cmake -DPROGRAM=<file> -P NoQtNeeded.cmake
+cmake_minimum_required(VERSION 3.20)
+execute_process(COMMAND readelf -dW "${PROGRAM}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "readelf could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" needed "${dynamic}")
+if(NOT needed)
+  message(FATAL_ERROR "${PROGRAM} needs no library at all: not a dynamic program?")
+endif()
+foreach(entry IN LISTS needed)
+  if(entry MATCHES "libQt")
+    message(FATAL_ERROR "${PROGRAM} needs Qt at start-up: ${entry}")
+  endif()
+endforeach()
