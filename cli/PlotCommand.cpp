@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
@@ -21,11 +22,24 @@ namespace cli {
 
 namespace {
 
-// The drawing module, found through the program's run path; it stays loaded
-// until the program ends (Qt does not unload cleanly). Null with the reason
-// when it cannot be loaded.
+// The drawing module beside the program (the build tree) or in its private
+// library folder (installed), named by its whole path: a sanitizer's dlopen
+// does not search the program's run path. Its bare name when neither holds it.
+std::string PngModulePath() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return plot::kPngModuleFile;
+    const std::filesystem::path folder = self.parent_path();
+    for (const std::filesystem::path& place :
+         {folder / plot::kPngModuleFile, folder / PELLORIN_MODULE_DIR / plot::kPngModuleFile})
+        if (std::filesystem::is_regular_file(place, error)) return place.string();
+    return plot::kPngModuleFile;
+}
+
+// The drawing module; it stays loaded until the program ends (Qt does not
+// unload cleanly). Null with the reason when it cannot be loaded.
 const plot::PngModule* LoadPngModule(std::string& reason) {
-    void* module = dlopen(plot::kPngModuleFile, RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(PngModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         reason = dlerror();
         return nullptr;
