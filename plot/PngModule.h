@@ -1,8 +1,8 @@
 #pragma once
 // PngPlotter as a module loaded at run time, so a program without Qt of its
 // own (pellorin-play) maps Qt's libraries only when it draws a picture. The
-// program finds the module through its run path and calls it through the
-// table the module's entry returns; this header names no Qt type.
+// program loads the module by its path and calls it through the table the
+// module's entry returns; this header names no Qt type.
 #include "plot/PngPlotter.h"
 #include "waveform/Preview.h"
 
