@@ -101,4 +101,17 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
     return 0;
 }
 
+bool StreamsToCodes(const Options& options) {
+    return options.dryRun && options.quiet && !options.stats && !options.plot &&
+           options.file != "-" && options.read.isDefault() && !options.rateFromFile &&
+           !options.resample;
+}
+
+int RunStreamedDryRun(const Options& options, waveform::ScanBuffer buffer) {
+    Converted converted;
+    converted.codes = std::make_shared<const waveform::ScanBuffer>(std::move(buffer));
+    // Quiet and without --stats, the dry run reads nothing of the table.
+    return RunDryRun(options, waveform::LoadedTable{}, 0, converted);
+}
+
 } // namespace cli

@@ -1,5 +1,6 @@
 // pellorin-play: loads a table exactly as the window does and plays it to the
 // board, or with --dry-run only converts it.
+#include "board/PlayerEvents.h"
 #include "cli/DryRun.h"
 #include "cli/FdWriter.h"
 #include "cli/Options.h"
@@ -14,6 +15,7 @@
 #include "waveform/LoadError.h"
 #include "waveform/SameFile.h"
 #include "waveform/StopToken.h"
+#include "waveform/StreamedCodes.h"
 #include "waveform/Table.h"
 #include "waveform/TextRoutines.h"
 
@@ -85,6 +87,19 @@ int Run(int argc, char** argv) {
     // Installed before the load: a signal during a long load or conversion ends it.
     cli::InstallStopHandlers();
     const waveform::StopToken stop(cli::StopFlag());
+    if (cli::StreamsToCodes(options)) {
+        try {
+            waveform::StreamSettings settings;
+            settings.channels = options.channels;
+            settings.boardRange = options.range;
+            settings.padScans = board::kPadScans;
+            if (auto streamed = waveform::StreamFileCodes(options.file, settings, stop))
+                return cli::RunStreamedDryRun(options, std::move(streamed->buffer));
+        } catch (const waveform::Stopped&) {
+            return EndStopped(options);
+        }
+        // Anything but a plain table: the whole load reads it, and says what is wrong.
+    }
     const auto start = std::chrono::steady_clock::now();
     waveform::LoadedTable loaded;
     try {

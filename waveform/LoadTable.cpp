@@ -3,12 +3,15 @@
 
 namespace waveform {
 
-std::string Summary(std::string_view path, const Table& table) {
+std::string SummaryLine(std::string_view path, std::size_t rows, std::size_t firstRowCells) {
     const std::size_t slash = path.find_last_of('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t firstRowCells = table.rowCount() > 0 ? table.cellCount(0) : 0;
-    return std::string(name) + " - " + std::to_string(table.rowCount()) + " Rows, " +
+    return std::string(name) + " - " + std::to_string(rows) + " Rows, " +
            std::to_string(firstRowCells) + " Cols";
+}
+
+std::string Summary(std::string_view path, const Table& table) {
+    return SummaryLine(path, table.rowCount(), table.rowCount() > 0 ? table.cellCount(0) : 0);
 }
 
 LoadedTable LoadTable(const std::string& path,

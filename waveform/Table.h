@@ -140,6 +140,7 @@ template <class F> void Table::forEachCell(std::size_t row, std::size_t limit, F
 // "wave.tsv - 1000 Rows, 2 Cols": file name without directory, rows, cells of
 // the first row after cleaning.
 std::string Summary(std::string_view path, const Table& table);
+std::string SummaryLine(std::string_view path, std::size_t rows, std::size_t firstRowCells);
 
 struct LoadedTable {
     std::shared_ptr<const Table> table;

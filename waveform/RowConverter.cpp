@@ -1,0 +1,189 @@
+#include "waveform/RowConverter.h"
+
+#include "waveform/ByteScan.h"
+#include "waveform/CodeMath.h"
+#include "waveform/DecimalParse.h"
+#include "waveform/LargeMemory.h"
+#include "waveform/Table.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace waveform::detail {
+
+namespace {
+
+const char* SkipSpaces(const char* p, const char* end) {
+    while (p != end && *p == ' ')
+        ++p;
+    return p;
+}
+
+// The tabs among the 64 bytes at p that lie before end; never reads past textEnd.
+std::uint64_t TabsBefore(const char* p, const char* end, const char* textEnd) {
+    const auto left = static_cast<std::size_t>(textEnd - p);
+    const std::uint64_t bits =
+        left >= Block64::kSize ? Block64(p).match('\t') : Block64::Partial(p, left).match('\t');
+    const auto n = end - p;
+    return n >= 64 ? bits : bits & ((std::uint64_t{1} << n) - 1);
+}
+
+// Converts one cell to a code; false for a cell that is no number.
+bool CellCode(const char* cell, const char* cellEnd, int range, std::uint16_t& code) {
+    bool negative;
+    std::uint64_t mantissa;
+    int decimals;
+    if (ParsePlainDecimal(cell, cellEnd, kPlainDecimalsMax, negative, mantissa, decimals)) {
+        code = PlainDecimalToCode(negative, mantissa, decimals, range);
+        return true;
+    }
+    double volts;
+    const char* q = ParseDecimal(SkipSpaces(cell, cellEnd), cellEnd, volts);
+    if (!q || SkipSpaces(q, cellEnd) != cellEnd) return false;
+    code = VoltsToCodeInline(volts, range);
+    return true;
+}
+
+} // namespace
+
+RunResult RowConverter::convertOrdered(std::size_t begin, std::size_t end, std::uint16_t* out,
+                                       std::uint16_t before) const {
+    RunResult result;
+    std::uint16_t previous = before;
+    std::size_t firstConverted = (end - begin) * channels_;
+    std::uint16_t* code = out;
+    for (std::size_t row = begin; row < end; ++row) {
+        const std::string_view line(text_ + lines_[row].begin, lines_[row].end - lines_[row].begin);
+        for (std::size_t ch = 0; ch < channels_; ++ch) {
+            std::string_view cell;
+            const std::size_t col = ch < order_.size() ? order_[ch] : Table::kDropped;
+            if (col != Table::kDropped && row >= firstNumberRow_[col] && CellAt(line, col, cell) &&
+                !cell.empty()) {
+                if (!CellCode(cell.data(), cell.data() + cell.size(), ranges_[ch], previous)) {
+                    result.failed = true;
+                    result.failedRow = row;
+                    result.failedColumn = col;
+                    result.failedCell = cell;
+                    return result;
+                }
+                firstConverted = std::min(firstConverted, static_cast<std::size_t>(code - out));
+            }
+            *code++ = previous;
+        }
+    }
+    result.leadingRepeats = firstConverted;
+    return result;
+}
+
+RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_t* out,
+                                std::uint16_t before) const {
+    if (!order_.empty()) return convertOrdered(begin, end, out, before);
+    RunResult result;
+    std::uint16_t previous = before;
+    std::size_t firstConverted = (end - begin) * channels_; // none yet
+    std::uint16_t* code = out;
+    const std::size_t columns = firstNumberRow_.size();
+    for (std::size_t row = begin; row < end; ++row) {
+        const char* const lineBegin = text_ + lines_[row].begin;
+        __builtin_prefetch(lineBegin + 1024); // the rows come from memory, in order
+        const char* const lineEnd = text_ + lines_[row].end;
+        std::uint16_t* const scanEnd = code + channels_;
+        std::size_t channel = 0;
+        std::size_t col = 0;
+
+        // Converts cell `col`, [cell, cellEnd); false for a cell that is no number.
+        // The cells' bounds come from the tab bits, not from parsing, so the
+        // conversions of one row do not wait for each other.
+        const auto take = [&](const char* cell, const char* cellEnd)
+            __attribute__((always_inline)) {
+            const std::size_t firstNumber = firstNumberRow_[col++];
+            if (firstNumber == Table::kDropped) return true;
+            if (row >= firstNumber && cell != cellEnd) {
+                bool negative;
+                std::uint64_t mantissa;
+                int decimals;
+                if (ParsePlainDecimal(cell, cellEnd, kPlainDecimalsMax, negative, mantissa,
+                                      decimals)) {
+                    previous = PlainDecimalToCode(negative, mantissa, decimals, ranges_[channel]);
+                } else {
+                    double volts;
+                    const char* q = ParseDecimal(SkipSpaces(cell, cellEnd), cellEnd, volts);
+                    if (!q || SkipSpaces(q, cellEnd) != cellEnd) {
+                        result.failed = true;
+                        result.failedRow = row;
+                        result.failedColumn = col - 1;
+                        result.failedCell = std::string_view(cell, cellEnd - cell);
+                        return false;
+                    }
+                    previous = VoltsToCodeInline(volts, ranges_[channel]);
+                }
+                firstConverted = std::min(firstConverted, static_cast<std::size_t>(code - out));
+            }
+            // Otherwise blanked header text or an empty cell: repeat the code before it.
+            *code++ = previous;
+            ++channel;
+            return true;
+        };
+
+        const char* cell = lineBegin;
+        for (const char* block = lineBegin;; block += 64) {
+            for (std::uint64_t tabs = TabsBefore(block, lineEnd, textEnd_);
+                 tabs && code != scanEnd && col < columns; tabs &= tabs - 1) {
+                const char* const tab = block + std::countr_zero(tabs);
+                if (!take(cell, tab)) return result;
+                cell = tab + 1;
+            }
+            if (code == scanEnd || col == columns) break;
+            if (lineEnd - block <= 64) {
+                if (!take(cell, lineEnd)) return result;
+                break;
+            }
+        }
+        // Channels beyond the row's last cell repeat the code before them.
+        while (code != scanEnd)
+            *code++ = previous;
+    }
+    result.leadingRepeats = firstConverted;
+    return result;
+}
+
+// converter.convert over [begin, end) in pieces, looking at stop between them.
+void RowConverter::converted(std::size_t begin, std::size_t end) const {
+    if (!release_) return;
+    const std::size_t last = lines_[end - 1].end;
+    GiveBackPages(text_ + std::min(lines_[begin].begin + Block64::kSize, last), text_ + last);
+}
+
+RunResult ConvertInPieces(const RowConverter& converter, std::size_t begin, std::size_t end,
+                          std::uint16_t* out, std::uint16_t before, std::size_t channels,
+                          const StopToken& stop) {
+    RunResult all;
+    bool leading = true; // every code so far repeats `before`
+    for (std::size_t at = begin; at < end;) {
+        if (stop.stopRequested()) {
+            all.stopped = true;
+            return all;
+        }
+        const std::size_t to = std::min(end, at + kRowsPerPiece);
+        std::uint16_t* const piece = out + (at - begin) * channels;
+        RunResult run = converter.convert(at, to, piece, at == begin ? before : piece[-1]);
+        if (run.failed) return run;
+        converter.converted(at, to);
+        if (leading) {
+            all.leadingRepeats += run.leadingRepeats;
+            leading = run.leadingRepeats == (to - at) * channels;
+        }
+        at = to;
+    }
+    return all;
+}
+
+void RepeatIntoPadding(std::uint16_t* codes, std::size_t tableCodes, std::size_t allCodes) {
+    for (std::size_t at = tableCodes; at < allCodes;) {
+        const std::size_t n = std::min(tableCodes, allCodes - at);
+        std::copy_n(codes, n, codes + at);
+        at += n;
+    }
+}
+
+} // namespace waveform::detail

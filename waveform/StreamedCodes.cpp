@@ -1,0 +1,452 @@
+#include "waveform/StreamedCodes.h"
+
+#include "waveform/BoardRange.h"
+#include "waveform/ByteScan.h"
+#include "waveform/ConversionSettings.h"
+#include "waveform/LargeMemory.h"
+#include "waveform/LoadError.h"
+#include "waveform/MemoryBudget.h"
+#include "waveform/RowConverter.h"
+#include "waveform/Table.h"
+#include "waveform/TwoHalves.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace waveform {
+
+namespace {
+
+// The streamed path cannot give the whole load's answer: the whole load takes over.
+struct GiveUp {};
+
+// A line may run over this many pieces before the whole load takes over.
+constexpr std::size_t kLongestLineInPieces = 16;
+// At most this much is read past a piece's end, where its last line usually ends.
+constexpr std::size_t kReadBeyond = std::size_t{64} << 10;
+
+// The bytes of one piece, read into memory that is kept from piece to piece.
+class PieceBytes {
+public:
+    PieceBytes(const ByteSource& source, std::size_t longest)
+        : source_(source), longest_(longest) {}
+
+    // Starts over at the input's offset `base`, reading n bytes.
+    void start(std::uint64_t base, std::size_t n) {
+        base_ = base;
+        size_ = 0;
+        atEnd_ = false;
+        readMore(n);
+    }
+
+    // The buffer offset just after the first LF at or after `from`, reading
+    // on as needed; the end of the input when it has none.
+    std::size_t lineStartAfter(std::size_t from) {
+        for (;;) {
+            if (from < size_) {
+                if (const void* lf = std::memchr(bytes_.data() + from, '\n', size_ - from))
+                    return static_cast<std::size_t>(static_cast<const char*>(lf) - bytes_.data()) +
+                           1;
+                from = size_;
+            }
+            if (atEnd_) return size_;
+            readMore(std::size_t{1} << 20);
+        }
+    }
+
+    // Reads on to the end of the input.
+    void readToEnd() {
+        while (!atEnd_)
+            readMore(std::size_t{1} << 20);
+    }
+
+    char* data() { return bytes_.data(); }
+    std::size_t size() const { return size_; }
+    std::uint64_t base() const { return base_; }
+
+private:
+    void readMore(std::size_t n) {
+        n = std::min(n, longest_ - size_);
+        if (n == 0) throw GiveUp{};
+        // The converter's tab search reads whole 64-byte blocks up to the bytes' end.
+        if (bytes_.size() < size_ + n) bytes_.resize(size_ + n);
+        const std::size_t got = source_(base_ + size_, bytes_.data() + size_, n);
+        size_ += got;
+        atEnd_ = got < n;
+    }
+
+    const ByteSource& source_;
+    std::size_t longest_;
+    std::vector<char> bytes_;
+    std::size_t size_ = 0;
+    std::uint64_t base_ = 0;
+    bool atEnd_ = false;
+};
+
+// Lines of text[begin, end) as the line cutter finds them: CR LF, a lone CR
+// and a lone LF each end a line; a break at the end adds no empty line.
+void CutPieceLines(const char* text, std::size_t begin, std::size_t end,
+                   std::vector<LineSpan>& lines) {
+    lines.clear();
+    std::size_t start = begin;
+    bool skipLf = false; // the LF of a CR LF, already counted
+    const std::string_view span(text + begin, end - begin);
+    detail::ForEachBlock(span, [&](std::size_t at, const detail::Block64& block,
+                                   std::uint64_t inside) {
+        for (std::uint64_t breaks = block.match('\n', '\r') & inside; breaks;
+             breaks &= breaks - 1) {
+            const std::size_t i = begin + at + static_cast<std::size_t>(std::countr_zero(breaks));
+            if (skipLf) {
+                skipLf = false;
+                if (text[i] == '\n') continue;
+            }
+            lines.push_back({start, i});
+            start = i + 1;
+            if (text[i] == '\r' && i + 1 < end && text[i + 1] == '\n') {
+                skipLf = true;
+                ++start;
+            }
+        }
+        return true;
+    });
+    if (start < end) lines.push_back({start, end});
+}
+
+// Tabs or commas between the cells, as the first piece was read.
+enum class Separator { Tabs, Commas };
+
+// Checks text[begin, end) against the first piece's reading and makes it
+// tab-separated; gives up where the whole text could read otherwise.
+void CheckPieceText(char* text, std::size_t begin, std::size_t end, Separator separator) {
+    const std::string_view span(text + begin, end - begin);
+    const bool plain = detail::ForEachBlock(
+        span, [&](std::size_t, const detail::Block64& block, std::uint64_t inside) {
+            const std::uint64_t odd = separator == Separator::Tabs ? block.match('\0', ',')
+                                                                   : block.match('\0', '\t', ';');
+            return (odd & inside) == 0;
+        });
+    if (!plain) throw GiveUp{};
+    if (separator == Separator::Commas)
+        detail::RewriteBlocks(text + begin, end - begin,
+                              [](detail::Block64& block) { block.replace(',', '\t'); });
+}
+
+// Whether any line has more than `cells` cells.
+bool WiderThan(const char* text, const std::vector<LineSpan>& lines, std::size_t cells) {
+    for (const LineSpan& line : lines)
+        if (static_cast<std::size_t>(std::count(text + line.begin, text + line.end, '\t')) >= cells)
+            return true;
+    return false;
+}
+
+constexpr std::size_t kRowsUnknown = static_cast<std::size_t>(-1);
+constexpr std::size_t kRowsAbandoned = static_cast<std::size_t>(-2);
+
+class Streamer {
+public:
+    Streamer(const ByteSource& source, std::uint64_t sizeHint, const StreamSettings& settings,
+             const StopToken& stop)
+        : source_(source), settings_(settings), stop_(stop),
+          piece_(std::max<std::size_t>(settings.pieceBytes, 1)),
+          pieces_(std::max<std::uint64_t>(1, (sizeHint + piece_ - 1) / piece_)),
+          beyond_(std::min(kReadBeyond, piece_)),
+          longest_(kLongestLineInPieces * piece_ + beyond_ + 1) {}
+
+    std::optional<StreamedCodes> run(std::string_view name);
+
+private:
+    void firstPiece(std::string_view name, StreamedCodes& result);
+    void otherPieces();
+    void work(PieceBytes& bytes, std::vector<LineSpan>& lines);
+    void piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& lines);
+    std::size_t waitForRowsBefore(std::size_t k);
+    void publish(std::size_t k, std::size_t rowsEnd);
+    void abandon(std::size_t k);
+
+    const ByteSource& source_;
+    const StreamSettings& settings_;
+    const StopToken& stop_;
+    const std::size_t piece_;
+    const std::size_t pieces_;
+    const std::size_t beyond_; // read past a piece's end, where its last line usually ends
+    const std::size_t longest_;
+
+    Separator separator_ = Separator::Tabs;
+    std::size_t width_ = 0; // cells of the first piece's widest row
+    std::size_t firstRowCells_ = 0;
+    std::vector<std::size_t> settled_; // every column's first number: in the first piece
+    std::uint16_t* codes_ = nullptr;
+    std::size_t capacityRows_ = 0;
+
+    std::atomic<std::size_t> next_{1};
+    // Per piece: the row after its last, once known (rows counted in file order).
+    std::unique_ptr<std::atomic<std::size_t>[]> rowsEnd_;
+    // Per piece: its codes at the start that repeat the code before the piece.
+    std::vector<std::size_t> leading_;
+    std::atomic<bool> abandoned_{false};
+    std::mutex failureMutex_;
+    std::exception_ptr failure_; // what a worker threw, under failureMutex_
+    bool gaveUp_ = false;        // under failureMutex_
+};
+
+void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
+    PieceBytes bytes(source_, longest_);
+    bytes.start(0, piece_ + beyond_);
+    std::size_t end;
+    if (pieces_ == 1) {
+        bytes.readToEnd();
+        end = bytes.size();
+    } else {
+        end = bytes.lineStartAfter(piece_ - 1);
+    }
+    std::string text(bytes.data(), end);
+    // A NUL ends the whole text, a byte order mark shifts it: the whole load reads those.
+    if (text.find('\0') != std::string::npos || text.starts_with("\xef\xbb\xbf")) throw GiveUp{};
+
+    LoadedTable loaded;
+    try {
+        loaded = LoadTableText(std::move(text), name, {}, stop_);
+    } catch (const LoadError&) {
+        throw GiveUp{};
+    }
+    const Table& table = *loaded.table;
+    const std::string& read = table.fileText().text();
+    switch (table.fileText().reading()) {
+    case CellReading::Tabs:
+        separator_ = Separator::Tabs;
+        if (read.find(',') != std::string::npos) throw GiveUp{};
+        break;
+    case CellReading::Commas:
+        separator_ = Separator::Commas;
+        if (read.find(';') != std::string::npos) throw GiveUp{};
+        break;
+    default:
+        throw GiveUp{};
+    }
+    width_ = table.fileColumnCount();
+    if (width_ == 0 || !table.columnOrder().empty() || table.columnCount() != width_)
+        throw GiveUp{};
+    settled_.assign(width_, 0);
+
+    const std::size_t rows = table.rowCount();
+    ScanBuffer first;
+    try {
+        first = BuildScanBuffer(table, settings_.channels,
+                                FreshColumnRanges(table.columnCount(), settings_.boardRange),
+                                settings_.boardRange, 0, stop_);
+    } catch (const ConversionError&) {
+        throw GiveUp{};
+    }
+
+    // The rows to come, from the first piece's bytes per row, with room to spare.
+    const double perByte =
+        static_cast<double>(rows) / static_cast<double>(std::max<std::size_t>(end, 1));
+    const double rest = pieces_ == 1 ? 0.0
+                                     : static_cast<double>(pieces_ - 1) *
+                                           static_cast<double>(piece_) * perByte * 1.25;
+    capacityRows_ = rows + static_cast<std::size_t>(rest) + (pieces_ == 1 ? 0 : 4096);
+    const std::size_t channels = settings_.channels;
+    const std::uint64_t codeBytes =
+        std::uint64_t{capacityRows_ + settings_.padScans} * channels * sizeof(std::uint16_t);
+    if (codeBytes > std::uint64_t{64} << 20 && codeBytes > AvailableMemory()) throw GiveUp{};
+
+    CodeVector& codes = result.buffer.codes;
+    const std::size_t count = (capacityRows_ + settings_.padScans) * channels;
+    codes.reserve(count);
+    detail::AdviseHugePages(codes.data(), count * sizeof(std::uint16_t));
+    codes.resize(count);
+    std::copy_n(first.codes.data(), rows * channels, codes.data());
+    codes_ = codes.data();
+    result.buffer.channels = channels;
+    firstRowCells_ = table.cellCount(0);
+
+    rowsEnd_ = std::make_unique<std::atomic<std::size_t>[]>(pieces_);
+    for (std::size_t k = 0; k < pieces_; ++k)
+        rowsEnd_[k].store(kRowsUnknown, std::memory_order_relaxed);
+    rowsEnd_[0].store(rows, std::memory_order_relaxed);
+    leading_.assign(pieces_, 0);
+}
+
+std::size_t Streamer::waitForRowsBefore(std::size_t k) {
+    std::atomic<std::size_t>& before = rowsEnd_[k - 1];
+    for (;;) {
+        const std::size_t rows = before.load(std::memory_order_acquire);
+        if (rows != kRowsUnknown) return rows;
+        before.wait(kRowsUnknown, std::memory_order_acquire);
+    }
+}
+
+void Streamer::publish(std::size_t k, std::size_t rowsEnd) {
+    rowsEnd_[k].store(rowsEnd, std::memory_order_release);
+    rowsEnd_[k].notify_all();
+}
+
+void Streamer::abandon(std::size_t k) {
+    abandoned_.store(true, std::memory_order_relaxed);
+    publish(k, kRowsAbandoned);
+}
+
+void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& lines) {
+    const bool last = k + 1 == pieces_;
+    const std::uint64_t nominal = std::uint64_t{k} * piece_;
+    // Piece k holds the lines that start in [k, k + 1) pieces: it reads from
+    // the byte before, so that a line starting at its first byte is seen.
+    bytes.start(nominal - 1, piece_ + beyond_ + 1);
+    const std::size_t begin = bytes.lineStartAfter(0);
+    std::size_t end = begin;
+    if (last) {
+        bytes.readToEnd();
+        end = bytes.size();
+    } else if (bytes.base() + begin < nominal + piece_) {
+        end = bytes.lineStartAfter(piece_);
+    }
+    char* const text = bytes.data();
+    CheckPieceText(text, begin, end, separator_);
+    CutPieceLines(text, begin, end, lines);
+    if (width_ < settings_.channels && WiderThan(text, lines, width_)) throw GiveUp{};
+
+    const std::size_t first = waitForRowsBefore(k);
+    if (first == kRowsAbandoned || first + lines.size() > capacityRows_) throw GiveUp{};
+    publish(k, first + lines.size());
+    if (lines.empty()) return;
+
+    const std::size_t channels = settings_.channels;
+    const detail::RowText rows{text, text + bytes.size(), lines, settled_, {}};
+    const detail::RowConverter converter(rows, channels,
+                                         std::vector<int>(channels, settings_.boardRange), false);
+    const detail::RunResult run = detail::ConvertInPieces(
+        converter, 0, lines.size(), codes_ + first * channels, 0, channels, stop_);
+    if (run.stopped) throw Stopped();
+    if (run.failed) throw GiveUp{}; // the whole load names the cell
+    leading_[k] = run.leadingRepeats;
+}
+
+void Streamer::work(PieceBytes& bytes, std::vector<LineSpan>& lines) {
+    for (;;) {
+        const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
+        if (k >= pieces_) return;
+        try {
+            if (abandoned_.load(std::memory_order_relaxed)) throw GiveUp{};
+            ThrowIfStopped(stop_);
+            piece(k, bytes, lines);
+        } catch (...) {
+            {
+                const std::lock_guard lock(failureMutex_);
+                try {
+                    throw;
+                } catch (const GiveUp&) {
+                    gaveUp_ = true;
+                } catch (...) {
+                    if (!failure_) failure_ = std::current_exception();
+                }
+            }
+            abandon(k);
+        }
+    }
+}
+
+void Streamer::otherPieces() {
+    if (pieces_ == 1) return;
+    const auto worker = [this] {
+        PieceBytes bytes(source_, longest_);
+        std::vector<LineSpan> lines;
+        work(bytes, lines);
+    };
+    if (pieces_ == 2)
+        worker();
+    else
+        detail::RunInTwoHalves(worker, worker);
+    if (failure_) std::rethrow_exception(failure_);
+    if (gaveUp_ || abandoned_.load(std::memory_order_relaxed)) throw GiveUp{};
+}
+
+std::optional<StreamedCodes> Streamer::run(std::string_view name) {
+    StreamedCodes result;
+    try {
+        firstPiece(name, result);
+        otherPieces();
+    } catch (const GiveUp&) {
+        return std::nullopt;
+    }
+    const std::size_t channels = settings_.channels;
+    // A piece's leading repeats continue the code before it, known only now.
+    for (std::size_t k = 1; k < pieces_; ++k) {
+        const std::size_t first = rowsEnd_[k - 1].load(std::memory_order_relaxed);
+        if (leading_[k] > 0 && first > 0)
+            std::fill_n(codes_ + first * channels, leading_[k], codes_[first * channels - 1]);
+    }
+    const std::size_t rows = rowsEnd_[pieces_ - 1].load(std::memory_order_relaxed);
+    ScanBuffer& buffer = result.buffer;
+    buffer.rows = rows;
+    buffer.codes.resize((rows + settings_.padScans) * channels);
+    detail::RepeatIntoPadding(buffer.codes.data(), rows * channels, buffer.codes.size());
+    result.summary = SummaryLine(name, rows, firstRowCells_);
+    return result;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::optional<StreamedCodes> StreamCodes(const ByteSource& source, std::uint64_t sizeHint,
+                                         std::string_view name, const StreamSettings& settings,
+                                         const StopToken& stop) {
+    if (settings.channels == 0) return std::nullopt;
+    Streamer streamer(source, sizeHint, settings, stop);
+    return streamer.run(name);
+}
+
+std::optional<StreamedCodes>
+StreamFileCodes(const std::string& path, const StreamSettings& settings, const StopToken& stop) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+    const int fd = file.get();
+    const ByteSource source = [fd](std::uint64_t offset, char* into, std::size_t size) {
+        std::size_t filled = 0;
+        while (filled < size) {
+            const ssize_t got =
+                ::pread(fd, into + filled, size - filled, static_cast<off_t>(offset + filled));
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw LoadError(std::string("cannot read: ") + std::strerror(errno));
+            }
+            if (got == 0) break;
+            filled += static_cast<std::size_t>(got);
+        }
+        return filled;
+    };
+    try {
+        return StreamCodes(source, static_cast<std::uint64_t>(info.st_size), path, settings, stop);
+    } catch (const LoadError&) {
+        return std::nullopt; // the whole load reads it again and says why
+    }
+}
+
+} // namespace waveform

@@ -1,0 +1,55 @@
+#pragma once
+// A table file turned into codes as it is read, a piece at a time, on two
+// threads: the whole text, its line list and the codes are never all held at
+// once. Only for a plain table (tab- or comma-separated, every column's first
+// number in the first piece); anything else is left to the whole load, which
+// then gives the same codes or the same message as it always did.
+#include "waveform/ScanBuffer.h"
+#include "waveform/StopToken.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace waveform {
+
+struct StreamedCodes {
+    ScanBuffer buffer;   // as BuildScanBuffer gives it for the loaded table
+    std::string summary; // as LoadTable gives it
+};
+
+// Puts up to `size` bytes of the input, from `offset` on, at `into`; returns
+// how many (fewer only at the end of the input). Throws LoadError when the
+// input cannot be read.
+using ByteSource = std::function<std::size_t(std::uint64_t offset, char* into, std::size_t size)>;
+
+struct StreamSettings {
+    std::size_t channels = 1; // N
+    int boardRange = 0;       // every column's range, as a freshly loaded table has it
+    std::size_t padScans = 0;
+    std::size_t pieceBytes = std::size_t{1} << 20; // small in tests, to cut lines anywhere
+};
+
+// What LoadTable(name) and then BuildScanBuffer(table, channels,
+// FreshColumnRanges(C, boardRange), boardRange, padScans) give, read from
+// source (about sizeHint bytes; it is read on to its end). std::nullopt where
+// the whole load is needed: a text with a NUL, a byte order mark or UTF-16;
+// commas in a tab text; tabs or ';' in a text without tabs in its first
+// piece; a column without a number in the first piece; a row wider than the
+// first piece's rows where that adds channels; a cell that is no number; a
+// line of over 16 pieces; more rows than the first piece promised, or codes
+// beyond the memory left. Throws Stopped once stop asks for it.
+std::optional<StreamedCodes> StreamCodes(const ByteSource& source, std::uint64_t sizeHint,
+                                         std::string_view name, const StreamSettings& settings,
+                                         const StopToken& stop = {});
+
+// StreamCodes over a regular file; std::nullopt for anything else, or a file
+// that cannot be opened or read (the whole load says why).
+std::optional<StreamedCodes> StreamFileCodes(const std::string& path,
+                                             const StreamSettings& settings,
+                                             const StopToken& stop = {});
+
+} // namespace waveform
