@@ -78,11 +78,26 @@ RunResult RowConverter::convertOrdered(std::size_t begin, std::size_t end, std::
 RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_t* out,
                                 std::uint16_t before) const {
     if (!order_.empty()) return convertOrdered(begin, end, out, before);
+    // Past every column's first number, with one range on every channel (a
+    // table as it is loaded, after its header), each cell is simply a number.
+    const bool settled =
+        std::all_of(firstNumberRow_.begin(), firstNumberRow_.end(),
+                    [begin](std::size_t first) { return first <= begin; }) &&
+        std::all_of(ranges_.begin(), ranges_.end(), [&](int g) { return g == ranges_.front(); });
+    return settled ? convertRows<true>(begin, end, out, before)
+                   : convertRows<false>(begin, end, out, before);
+}
+
+template <bool Settled>
+RunResult RowConverter::convertRows(std::size_t begin, std::size_t end, std::uint16_t* out,
+                                    std::uint16_t before) const {
     RunResult result;
     std::uint16_t previous = before;
-    std::size_t firstConverted = (end - begin) * channels_; // none yet
+    const std::size_t none = (end - begin) * channels_;
+    std::size_t firstConverted = none;
     std::uint16_t* code = out;
     const std::size_t columns = firstNumberRow_.size();
+    const int range = ranges_.empty() ? 0 : ranges_.front();
     for (std::size_t row = begin; row < end; ++row) {
         const char* const lineBegin = text_ + lines_[row].begin;
         __builtin_prefetch(lineBegin + 1024); // the rows come from memory, in order
@@ -96,15 +111,24 @@ RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_
         // conversions of one row do not wait for each other.
         const auto take = [&](const char* cell, const char* cellEnd)
             __attribute__((always_inline)) {
-            const std::size_t firstNumber = firstNumberRow_[col++];
-            if (firstNumber == Table::kDropped) return true;
-            if (row >= firstNumber && cell != cellEnd) {
+            bool number = cell != cellEnd;
+            if constexpr (!Settled) {
+                const std::size_t firstNumber = firstNumberRow_[col];
+                if (firstNumber == Table::kDropped) {
+                    ++col;
+                    return true;
+                }
+                number = number && row >= firstNumber;
+            }
+            ++col;
+            if (number) {
                 bool negative;
                 std::uint64_t mantissa;
                 int decimals;
                 if (ParsePlainDecimal(cell, cellEnd, kPlainDecimalsMax, negative, mantissa,
                                       decimals)) {
-                    previous = PlainDecimalToCode(negative, mantissa, decimals, ranges_[channel]);
+                    previous = PlainDecimalToCode(negative, mantissa, decimals,
+                                                  Settled ? range : ranges_[channel]);
                 } else {
                     double volts;
                     const char* q = ParseDecimal(SkipSpaces(cell, cellEnd), cellEnd, volts);
@@ -115,9 +139,10 @@ RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_
                         result.failedCell = std::string_view(cell, cellEnd - cell);
                         return false;
                     }
-                    previous = VoltsToCodeInline(volts, ranges_[channel]);
+                    previous = VoltsToCodeInline(volts, Settled ? range : ranges_[channel]);
                 }
-                firstConverted = std::min(firstConverted, static_cast<std::size_t>(code - out));
+                if (__builtin_expect(firstConverted == none, 0))
+                    firstConverted = static_cast<std::size_t>(code - out);
             }
             // Otherwise blanked header text or an empty cell: repeat the code before it.
             *code++ = previous;

@@ -54,6 +54,10 @@ public:
     void converted(std::size_t begin, std::size_t end) const;
 
 private:
+    // Settled: every column kept and past its first number, one range throughout.
+    template <bool Settled>
+    RunResult convertRows(std::size_t begin, std::size_t end, std::uint16_t* out,
+                          std::uint16_t before) const;
     // The same for columns chosen in another order than the file's: cell by cell.
     RunResult convertOrdered(std::size_t begin, std::size_t end, std::uint16_t* out,
                              std::uint16_t before) const;
