@@ -93,19 +93,36 @@ private:
     bool atEnd_ = false;
 };
 
-// Lines of text[begin, end) as the line cutter finds them: CR LF, a lone CR
-// and a lone LF each end a line; a break at the end adds no empty line.
-void CutPieceLines(const char* text, std::size_t begin, std::size_t end,
+// Tabs or commas between the cells, as the first piece was read.
+enum class Separator { Tabs, Commas };
+
+// The lines of text[begin, end) as the line cutter finds them: CR LF, a lone
+// CR and a lone LF each end a line; a break at the end adds no empty line.
+// In the same pass the text is checked against the first piece's reading
+// and made tab-separated: false where the whole text could read otherwise
+// (a NUL; a comma in a tab text; a tab or ';' in a comma text).
+bool CutPieceLines(char* text, std::size_t begin, std::size_t end, Separator separator,
                    std::vector<LineSpan>& lines) {
     lines.clear();
     std::size_t start = begin;
     bool skipLf = false; // the LF of a CR LF, already counted
-    const std::string_view span(text + begin, end - begin);
-    detail::ForEachBlock(span, [&](std::size_t at, const detail::Block64& block,
-                                   std::uint64_t inside) {
+    for (std::size_t at = begin; at < end; at += detail::Block64::kSize) {
+        const std::size_t n = std::min(detail::Block64::kSize, end - at);
+        detail::Block64 block = n == detail::Block64::kSize
+                                    ? detail::Block64(text + at)
+                                    : detail::Block64::Partial(text + at, n);
+        const std::uint64_t inside =
+            n == detail::Block64::kSize ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        if (separator == Separator::Tabs) {
+            if (block.match('\0', ',') & inside) return false;
+        } else {
+            if (block.match('\0', '\t', ';') & inside) return false;
+            block.replace(',', '\t');
+            block.store(text + at, n);
+        }
         for (std::uint64_t breaks = block.match('\n', '\r') & inside; breaks;
              breaks &= breaks - 1) {
-            const std::size_t i = begin + at + static_cast<std::size_t>(std::countr_zero(breaks));
+            const std::size_t i = at + static_cast<std::size_t>(std::countr_zero(breaks));
             if (skipLf) {
                 skipLf = false;
                 if (text[i] == '\n') continue;
@@ -117,28 +134,9 @@ void CutPieceLines(const char* text, std::size_t begin, std::size_t end,
                 ++start;
             }
         }
-        return true;
-    });
+    }
     if (start < end) lines.push_back({start, end});
-}
-
-// Tabs or commas between the cells, as the first piece was read.
-enum class Separator { Tabs, Commas };
-
-// Checks text[begin, end) against the first piece's reading and makes it
-// tab-separated; gives up where the whole text could read otherwise.
-void CheckPieceText(char* text, std::size_t begin, std::size_t end, Separator separator) {
-    const std::string_view span(text + begin, end - begin);
-    const bool plain = detail::ForEachBlock(
-        span, [&](std::size_t, const detail::Block64& block, std::uint64_t inside) {
-            const std::uint64_t odd = separator == Separator::Tabs ? block.match('\0', ',')
-                                                                   : block.match('\0', '\t', ';');
-            return (odd & inside) == 0;
-        });
-    if (!plain) throw GiveUp{};
-    if (separator == Separator::Commas)
-        detail::RewriteBlocks(text + begin, end - begin,
-                              [](detail::Block64& block) { block.replace(',', '\t'); });
+    return true;
 }
 
 // Whether any line has more than `cells` cells.
@@ -311,8 +309,7 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
         end = bytes.lineStartAfter(piece_);
     }
     char* const text = bytes.data();
-    CheckPieceText(text, begin, end, separator_);
-    CutPieceLines(text, begin, end, lines);
+    if (!CutPieceLines(text, begin, end, separator_, lines)) throw GiveUp{};
     if (width_ < settings_.channels && WiderThan(text, lines, width_)) throw GiveUp{};
 
     const std::size_t first = waitForRowsBefore(k);
