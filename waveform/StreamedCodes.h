@@ -40,8 +40,9 @@ struct StreamSettings {
 // commas in a tab text; tabs or ';' in a text without tabs in its first
 // piece; a column without a number in the first piece; a row wider than the
 // first piece's rows where that adds channels; a cell that is no number; a
-// line of over 16 pieces; more rows than the first piece promised, or codes
-// beyond the memory left. Throws Stopped once stop asks for it.
+// line of over 16 pieces (so also a source that grew by more than that past
+// sizeHint); more rows than the first piece promised, or codes beyond the
+// memory left. Throws Stopped once stop asks for it, and what source throws.
 std::optional<StreamedCodes> StreamCodes(const ByteSource& source, std::uint64_t sizeHint,
                                          std::string_view name, const StreamSettings& settings,
                                          const StopToken& stop = {});
