@@ -88,13 +88,21 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
         // Standard input has no size of its own: the text read stands for it.
         const std::uint64_t fileSize =
             options.file == "-" ? converted.textBytes : FileSizeBytes(options.file);
+        char phases[128];
+        if (converted.streamed)
+            std::snprintf(phases, sizeof phases,
+                          "load and build: %.3f s (converted as the file was read)\n",
+                          buildSeconds);
+        else
+            std::snprintf(phases, sizeof phases, "load: %.3f s\nbuild: %.3f s\n", loadSeconds,
+                          buildSeconds);
         char text[512];
         std::snprintf(text, sizeof text,
-                      "load: %.3f s\nbuild: %.3f s\nhex: %.3f s\ntotal: %.3f s\n"
+                      "%shex: %.3f s\ntotal: %.3f s\n"
                       "peak memory: %s (%.2f x the file's %s)\ncode sum: %llu\n",
-                      loadSeconds, buildSeconds, hexSeconds,
-                      loadSeconds + buildSeconds + hexSeconds, Megabytes(peak).c_str(),
-                      fileSize ? double(peak) / double(fileSize) : 0.0, Megabytes(fileSize).c_str(),
+                      phases, hexSeconds, loadSeconds + buildSeconds + hexSeconds,
+                      Megabytes(peak).c_str(), fileSize ? double(peak) / double(fileSize) : 0.0,
+                      Megabytes(fileSize).c_str(),
                       static_cast<unsigned long long>(CodeSum(buffer)));
         WriteAll(STDERR_FILENO, text);
     }
@@ -102,15 +110,16 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
 }
 
 bool StreamsToCodes(const Options& options) {
-    return options.dryRun && options.quiet && !options.stats && !options.plot &&
-           options.file != "-" && options.read.isDefault() && !options.rateFromFile &&
-           !options.resample;
+    return options.dryRun && options.quiet && !options.plot && options.file != "-" &&
+           options.read.isDefault() && !options.rateFromFile && !options.resample;
 }
 
-int RunStreamedDryRun(const Options& options, waveform::ScanBuffer buffer) {
+int RunStreamedDryRun(const Options& options, waveform::ScanBuffer buffer, double seconds) {
     Converted converted;
     converted.codes = std::make_shared<const waveform::ScanBuffer>(std::move(buffer));
-    // Quiet and without --stats, the dry run reads nothing of the table.
+    converted.seconds = seconds;
+    converted.streamed = true;
+    // Quiet, the dry run reads nothing of the table.
     return RunDryRun(options, waveform::LoadedTable{}, 0, converted);
 }
 

@@ -16,12 +16,12 @@ bool WriteHexLines(const waveform::ScanBuffer& buffer, bool print);
 int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, double loadSeconds,
               const Converted& converted);
 
-// A quiet dry run of a file read as it stands, without --stats, needs nothing
-// of the table but its codes: they come straight from the file as it is read
+// A quiet dry run of a file read as it stands needs nothing of the table but
+// its codes: they come straight from the file as it is read
 // (StreamFileCodes), when the table is plain enough for that.
 bool StreamsToCodes(const Options& options);
 
-// The dry run of codes converted as the file was read; the exit status.
-int RunStreamedDryRun(const Options& options, waveform::ScanBuffer buffer);
+// The dry run of codes converted as the file was read, in `seconds`; the exit status.
+int RunStreamedDryRun(const Options& options, waveform::ScanBuffer buffer, double seconds);
 
 } // namespace cli

@@ -88,13 +88,17 @@ int Run(int argc, char** argv) {
     cli::InstallStopHandlers();
     const waveform::StopToken stop(cli::StopFlag());
     if (cli::StreamsToCodes(options)) {
+        const auto streamStart = std::chrono::steady_clock::now();
         try {
             waveform::StreamSettings settings;
             settings.channels = options.channels;
             settings.boardRange = options.range;
             settings.padScans = board::kPadScans;
             if (auto streamed = waveform::StreamFileCodes(options.file, settings, stop))
-                return cli::RunStreamedDryRun(options, std::move(streamed->buffer));
+                return cli::RunStreamedDryRun(
+                    options, std::move(streamed->buffer),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - streamStart)
+                        .count());
         } catch (const waveform::Stopped&) {
             return EndStopped(options);
         }

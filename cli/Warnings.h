@@ -24,6 +24,7 @@ struct Converted {
     std::exception_ptr failure;                        // what stopped it
     double seconds = 0;                                // the conversion's time
     std::size_t textBytes = 0;                         // the size of the table's text
+    bool streamed = false; // converted as the file was read: `seconds` holds the read too
 };
 
 // Converts as the Play does (padded for the player) and, unless quiet, prints
