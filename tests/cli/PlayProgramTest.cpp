@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -161,6 +163,47 @@ TEST_F(PlayProgram, DryRunPrintsTheSummaryAndTheCodes) {
         expected.insert(expected.end(), c.hex.begin(), c.hex.end());
         EXPECT_EQ(Lines(result.out), expected);
         EXPECT_EQ(result.err, "");
+    }
+}
+
+// A quiet dry run converts the file as it reads it: the codes of the full dry
+// run, and the same message for a cell that is no number far down.
+TEST_F(PlayProgram, QuietDryRunGivesTheFullDryRunsCodes) {
+    const std::string tabs = MakeTable(3000, 5, true);
+    std::string commas = tabs;
+    std::replace(commas.begin(), commas.end(), '\t', ',');
+    const std::vector<std::string> settings{"--channels", "6", "--range", "+-10V"};
+    const auto args = [&](const std::string& file, std::vector<std::string> options) {
+        options.insert(options.begin(), file);
+        options.insert(options.end(), settings.begin(), settings.end());
+        return options;
+    };
+    for (const auto& [name, text] :
+         {std::pair{"table.tsv", tabs}, std::pair{"table.csv", commas}}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir_.write(name, text);
+        const ChildResult full = run(args(file, {"--dry-run", "--codes"}));
+        const ChildResult quiet = run(args(file, {"--dry-run", "--quiet", "--codes"}));
+        ASSERT_EQ(full.exitCode, 0) << full.err;
+        EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+        const std::vector<std::string> lines = Lines(full.out);
+        ASSERT_EQ(lines.size(), 3001u);
+        EXPECT_EQ(lines[0], std::string(name) + " - 3000 Rows, 5 Cols");
+        const std::vector<std::string> quietLines = Lines(quiet.out);
+        ASSERT_EQ(quietLines.size(), 3000u);
+        const auto [got, want] =
+            std::mismatch(quietLines.begin(), quietLines.end(), lines.begin() + 1);
+        EXPECT_TRUE(got == quietLines.end())
+            << "line " << (got - quietLines.begin() + 1) << ": " << *got << "instead of " << *want;
+        EXPECT_EQ(quiet.err, "");
+
+        std::string badRow = "1\t2\t1.2.3\t4\t5\r\n";
+        if (text == commas) std::replace(badRow.begin(), badRow.end(), '\t', ',');
+        const std::string bad = dir_.write(name, text + badRow + text.substr(text.find('\n') + 1));
+        const ChildResult failed = run(args(bad, {"--dry-run", "--quiet", "--codes"}));
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_EQ(failed.out, "");
+        EXPECT_EQ(failed.err, bad + ":3001:3: '1.2.3' is not a valid floating point value\n");
     }
 }
 
