@@ -5,7 +5,8 @@
 // size (bit 7): the block repeated until its lines make about 2.5 million
 // codes of the channels (the conversion's two halves; at most 4 MB), or to
 // 17 MB (over the two-thread size of the read and the line cut; loaded, not
-// converted, which would take seconds more).
+// converted, which would take seconds more). The high bits of byte 0 pick the
+// piece size of the streamed conversion, 1 KB to 128 KB.
 #include "fuzz/ScratchFile.h"
 #include "fuzz/TableChecks.h"
 
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool whole = (data[1] & 0x80) != 0;
     const auto block = std::span(data, size).subspan(2);
     file.write(block, whole ? std::size_t{17} << 20 : RowsFileSize(block, channels));
-    fuzz::CheckTableFile(file, channels, data[1] % 4, !whole);
+    const std::size_t pieceBytes = std::size_t{1024} << ((data[0] >> 4) % 8);
+    fuzz::CheckTableFile(file, channels, data[1] % 4, !whole, pieceBytes);
     return 0;
 }

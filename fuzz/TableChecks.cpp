@@ -6,12 +6,14 @@
 #include "waveform/LoadError.h"
 #include "waveform/NumberText.h"
 #include "waveform/ScanBuffer.h"
+#include "waveform/StreamedCodes.h"
 #include "waveform/Table.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,20 +142,37 @@ void CheckFailure(const waveform::Table& table, const waveform::ConversionError&
     Check(what == "'" + e.cell + "' is not a valid floating point value", "the cell quoted");
 }
 
+// The file read a piece at a time straight into codes: the whole load's
+// codes and summary, or nothing; nothing where the whole load fails.
+std::optional<waveform::StreamedCodes> Streamed(const ScratchFile& file, std::size_t channels,
+                                                int range, std::size_t pieceBytes) {
+    waveform::StreamSettings settings;
+    settings.channels = channels;
+    settings.boardRange = range;
+    settings.padScans = kPad;
+    settings.pieceBytes = pieceBytes;
+    return waveform::StreamFileCodes(file.path(), settings);
+}
+
 } // namespace
 
-void CheckTableFile(const ScratchFile& file, std::size_t channels, int range, bool convert) {
+void CheckTableFile(const ScratchFile& file, std::size_t channels, int range, bool convert,
+                    std::size_t pieceBytes) {
     waveform::LoadedTable loaded;
     try {
         loaded = waveform::LoadTable(file.path());
     } catch (const waveform::LoadError& e) {
         Check(std::string(e.what()).size() > 0, "a load failure says why");
+        if (convert)
+            Check(!Streamed(file, channels, range, pieceBytes), "streamed where the load fails");
         return;
     }
     const waveform::Table& table = *loaded.table;
     const std::vector<std::size_t> rowsToCheck = RowsToCheck(table);
     CheckTableRows(table, loaded.summary, file.path(), rowsToCheck);
     if (!convert) return;
+    const std::string summary = loaded.summary;
+    const std::size_t rows = table.rowCount();
     const std::vector<int> ranges(table.columnCount(), range);
     waveform::CodeVector codes;
     std::string failure; // "line:column:cell"
@@ -177,6 +196,13 @@ void CheckTableFile(const ScratchFile& file, std::size_t channels, int range, bo
     } catch (const waveform::ConversionError& e) {
         Check(Place(e) == failure, "a table handed over fails at the same cell");
     }
+
+    const auto streamed = Streamed(file, channels, range, pieceBytes);
+    if (!streamed) return;
+    Check(failure.empty(), "streamed where the conversion fails");
+    Check(streamed->summary == summary, "streamed summary");
+    Check(streamed->buffer.channels == channels && streamed->buffer.rows == rows, "streamed shape");
+    Check(streamed->buffer.codes == codes, "streamed codes");
 }
 
 } // namespace fuzz
