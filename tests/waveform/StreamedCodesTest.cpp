@@ -362,8 +362,8 @@ TEST(StreamCodes, ThrowsStoppedWhenAStopIsAskedFor) {
 }
 
 // An input that cannot be read on from some offset: the read's failure comes
-// through, and never a table cut short.
-TEST(StreamCodes, GivesNoTableWhenTheInputFailsMidWay) {
+// through, never a table cut short.
+TEST(StreamCodes, PassesOnTheFailureOfAnInputThatCannotBeRead) {
     const std::string text = PlainTable(2000);
     for (const std::size_t failAt :
          {std::size_t{0}, std::size_t{100}, text.size() / 2, text.size() - 1}) {
@@ -373,7 +373,8 @@ TEST(StreamCodes, GivesNoTableWhenTheInputFailsMidWay) {
             return SourceOver(text)(offset, into, size);
         };
         try {
-            EXPECT_FALSE(StreamCodes(failing, text.size(), kName, Settings(256, 3, 0, 0)));
+            const auto got = StreamCodes(failing, text.size(), kName, Settings(256, 3, 0, 0));
+            ADD_FAILURE() << (got ? "a table" : "nothing") << " instead of the read's failure";
         } catch (const LoadError& e) {
             EXPECT_EQ(std::string(e.what()), "cannot read: Input/output error");
         }
