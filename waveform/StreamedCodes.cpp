@@ -246,12 +246,14 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
         throw GiveUp{};
     }
 
-    // The rows to come, from the first piece's bytes per row, with room to spare.
+    // The rows to come, from the first piece's bytes per row, with room to
+    // spare: a header of long lines makes the first piece's rows longer than
+    // the rest's, and room never used costs address space, not memory.
     const double perByte =
         static_cast<double>(rows) / static_cast<double>(std::max<std::size_t>(end, 1));
-    const double rest = pieces_ == 1 ? 0.0
-                                     : static_cast<double>(pieces_ - 1) *
-                                           static_cast<double>(piece_) * perByte * 1.25;
+    const double rest =
+        pieces_ == 1 ? 0.0
+                     : static_cast<double>(pieces_ - 1) * static_cast<double>(piece_) * perByte * 2;
     capacityRows_ = rows + static_cast<std::size_t>(rest) + (pieces_ == 1 ? 0 : 4096);
     const std::size_t channels = settings_.channels;
     const std::uint64_t codeBytes =
