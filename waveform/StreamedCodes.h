@@ -30,7 +30,9 @@ struct StreamSettings {
     std::size_t channels = 1; // N
     int boardRange = 0;       // every column's range, as a freshly loaded table has it
     std::size_t padScans = 0;
-    std::size_t pieceBytes = std::size_t{1} << 20; // small in tests, to cut lines anywhere
+    // A piece stays in a core's cache from its read to its codes; tests make
+    // it small, to cut lines anywhere.
+    std::size_t pieceBytes = std::size_t{1} << 19;
 };
 
 // What LoadTable(name) and then BuildScanBuffer(table, channels,
