@@ -93,8 +93,7 @@ RunResult RowConverter::convertRows(std::size_t begin, std::size_t end, std::uin
                                     std::uint16_t before) const {
     RunResult result;
     std::uint16_t previous = before;
-    const std::size_t none = (end - begin) * channels_;
-    std::size_t firstConverted = none;
+    std::size_t firstConverted = (end - begin) * channels_; // none yet
     std::uint16_t* code = out;
     const std::size_t columns = firstNumberRow_.size();
     const int range = ranges_.empty() ? 0 : ranges_.front();
@@ -141,8 +140,8 @@ RunResult RowConverter::convertRows(std::size_t begin, std::size_t end, std::uin
                     }
                     previous = VoltsToCodeInline(volts, Settled ? range : ranges_[channel]);
                 }
-                if (__builtin_expect(firstConverted == none, 0))
-                    firstConverted = static_cast<std::size_t>(code - out);
+                if constexpr (!Settled)
+                    firstConverted = std::min(firstConverted, static_cast<std::size_t>(code - out));
             }
             // Otherwise blanked header text or an empty cell: repeat the code before it.
             *code++ = previous;
@@ -168,8 +167,26 @@ RunResult RowConverter::convertRows(std::size_t begin, std::size_t end, std::uin
         while (code != scanEnd)
             *code++ = previous;
     }
-    result.leadingRepeats = firstConverted;
+    result.leadingRepeats = Settled ? leadingEmpty(begin, end) : firstConverted;
     return result;
+}
+
+std::size_t RowConverter::leadingEmpty(std::size_t begin, std::size_t end) const {
+    std::size_t codes = 0;
+    for (std::size_t row = begin; row < end; ++row) {
+        const std::string_view line(text_ + lines_[row].begin, lines_[row].end - lines_[row].begin);
+        std::size_t col = 0;
+        for (std::size_t at = 0; col < firstNumberRow_.size() && col < channels_; ++col) {
+            const std::size_t tab = line.find('\t', at);
+            if (tab != at && at < line.size()) return codes;
+            if (tab == std::string_view::npos) break;
+            at = tab + 1;
+            ++codes;
+        }
+        // The row's missing cells repeat as well.
+        codes += channels_ - std::min(col, channels_);
+    }
+    return codes;
 }
 
 // converter.convert over [begin, end) in pieces, looking at stop between them.

@@ -58,6 +58,8 @@ private:
     template <bool Settled>
     RunResult convertRows(std::size_t begin, std::size_t end, std::uint16_t* out,
                           std::uint16_t before) const;
+    // Settled rows [begin, end): the codes before the first non-empty cell.
+    std::size_t leadingEmpty(std::size_t begin, std::size_t end) const;
     // The same for columns chosen in another order than the file's: cell by cell.
     RunResult convertOrdered(std::size_t begin, std::size_t end, std::uint16_t* out,
                              std::uint16_t before) const;
