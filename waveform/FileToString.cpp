@@ -3,34 +3,19 @@
 #include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
 #include "waveform/MemoryBudget.h"
+#include "waveform/OpenFile.h"
 #include "waveform/TextRoutines.h"
 #include "waveform/TwoHalves.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace waveform {
 
 namespace {
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void Fail(const char* what, int error) {
     throw LoadError(std::string(what) + ": " + std::strerror(error));
@@ -147,15 +132,8 @@ void ReadRest(int fd, std::string& text, Budget budget, const StopToken& stop) {
 } // namespace
 
 std::string FileToString(const std::string& path, const StopToken& stop) {
-    // Non-blocking, so that opening a FIFO does not wait for a writer.
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) Fail("cannot open", errno);
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) Fail("cannot read", errno);
-    if (S_ISDIR(info.st_mode)) throw LoadError("is a directory");
-    if (!S_ISREG(info.st_mode)) throw LoadError("is not a regular file (a device or a pipe)");
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+    std::uint64_t size = 0;
+    const detail::FileHandle file = detail::OpenRegularFile(path, size);
 
     // Refused before it is read when the machine cannot hold it.
     Budget budget{AvailableMemory(), 0};
@@ -164,7 +142,7 @@ std::string FileToString(const std::string& path, const StopToken& stop) {
     if (sampled > 0)
         budget.linesPerByte = LinesPerByte({sample, static_cast<std::size_t>(sampled)});
     std::string text;
-    Resize(text, static_cast<std::size_t>(info.st_size), budget);
+    Resize(text, static_cast<std::size_t>(size), budget);
     const std::size_t filled = ReadStart(file.get(), text.data(), text.size(), stop);
     if (filled < text.size()) {
         text.resize(filled); // the file shrank since fstat

@@ -6,6 +6,7 @@
 #include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
 #include "waveform/MemoryBudget.h"
+#include "waveform/OpenFile.h"
 #include "waveform/RowConverter.h"
 #include "waveform/Table.h"
 #include "waveform/TwoHalves.h"
@@ -16,10 +17,8 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -393,20 +392,6 @@ std::optional<StreamedCodes> Streamer::run(std::string_view name) {
     return result;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 std::optional<StreamedCodes> StreamCodes(const ByteSource& source, std::uint64_t sizeHint,
@@ -419,14 +404,14 @@ std::optional<StreamedCodes> StreamCodes(const ByteSource& source, std::uint64_t
 
 std::optional<StreamedCodes>
 StreamFileCodes(const std::string& path, const StreamSettings& settings, const StopToken& stop) {
-    // Non-blocking, so that opening a FIFO does not wait for a writer.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-    const int fd = file.get();
+    std::uint64_t size = 0;
+    std::optional<detail::FileHandle> file;
+    try {
+        file.emplace(detail::OpenRegularFile(path, size));
+    } catch (const LoadError&) {
+        return std::nullopt; // the whole load opens it again and says why
+    }
+    const int fd = file->get();
     const ByteSource source = [fd](std::uint64_t offset, char* into, std::size_t size) {
         std::size_t filled = 0;
         while (filled < size) {
@@ -442,7 +427,7 @@ StreamFileCodes(const std::string& path, const StreamSettings& settings, const S
         return filled;
     };
     try {
-        return StreamCodes(source, static_cast<std::uint64_t>(info.st_size), path, settings, stop);
+        return StreamCodes(source, size, path, settings, stop);
     } catch (const LoadError&) {
         return std::nullopt; // the whole load reads it again and says why
     }
