@@ -134,8 +134,11 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
         player.setRate(rate);
         player.setRepeat(options.mode != PlayMode::Once);
         player.play(std::move(request));
-        while (!(result = view.waitFinished(kPollInterval))) {
+        // The stop is passed on before each wait, the first one included: a
+        // signal since the last look reaches the player before its first block.
+        for (;;) {
             if (StopSignal() != 0) player.stop();
+            if ((result = view.waitFinished(kPollInterval))) break;
             view.drawProgress(rate);
         }
     }
