@@ -11,6 +11,7 @@
 #include "waveform/ConversionSettings.h"
 #include "waveform/LoadError.h"
 #include "waveform/ScanBuffer.h"
+#include "waveform/StopToken.h"
 
 #include <algorithm>
 #include <csignal>
@@ -120,6 +121,7 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     request.columnRanges = waveform::FreshColumnRanges(loaded.table->columnCount(), options.range);
     request.table = loaded.table;
     request.codes = converted.codes;
+    request.stop = waveform::StopToken(StopFlag());
     // --once is the window's Play with the repeat box clear: one block of 20.
     request.scanLimit = options.mode == PlayMode::Once ? 0 : terminal.scanLimit;
     if (options.idleVolts)
