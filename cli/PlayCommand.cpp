@@ -59,6 +59,15 @@ void ReportIdleRefused(TerminalView& view, std::uint32_t status) {
     view.error(board::BlockWarning(status));
 }
 
+// "wave.tsv: stopped by SIGTERM before anything was played", and the idle
+// block's refusal when there was one.
+std::string StoppedBeforePlayText(const Options& options, int signal, std::uint32_t idleStatus) {
+    std::string line = TableName(options) + ": stopped by " + StopSignalName(signal) +
+                       " before anything was played";
+    if (idleStatus != 0) line += "; the --idle block was refused, " + BoardStatusText(idleStatus);
+    return line;
+}
+
 } // namespace
 
 std::uint32_t SendIdleLevel(const Options& options) {
@@ -79,15 +88,10 @@ std::uint32_t SendIdleLevel(const Options& options) {
 
 int EndStopped(const Options& options) {
     const int signal = StopSignal();
-    std::string line = TableName(options) + ": stopped by " + StopSignalName(signal) +
-                       " before anything was played";
-    std::uint32_t idleStatus = 0;
-    if (!options.dryRun && !options.plot && options.idleVolts) {
-        idleStatus = SendIdleLevel(options);
-        if (idleStatus != 0)
-            line += "; the --idle block was refused, " + BoardStatusText(idleStatus);
-    }
-    if (!options.quiet) WriteLine(STDERR_FILENO, line);
+    const std::uint32_t idleStatus =
+        !options.dryRun && !options.plot && options.idleVolts ? SendIdleLevel(options) : 0;
+    if (!options.quiet)
+        WriteLine(STDERR_FILENO, StoppedBeforePlayText(options, signal, idleStatus));
     if (idleStatus == 0) return 128 + signal;
     TerminalView view(TerminalSettings{});
     view.error(board::BlockWarning(idleStatus));
@@ -192,7 +196,12 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     suffix += DrainText(drainSeconds);
     if (failed && result->status != 0) view.error(board::BlockWarning(result->status));
     if (idleStatus != 0) ReportIdleRefused(view, idleStatus);
-    view.finish(rate, suffix);
+    if (stop != 0 && !failed && result->blocks == 0) {
+        // The player saw the stop before its first block.
+        if (!options.quiet) view.error(StoppedBeforePlayText(options, stop, idleStatus));
+    } else {
+        view.finish(rate, suffix);
+    }
     if (options.stats)
         PrintPlayStats(CpuSeconds() - cpuStart, view.state(rate).elapsedSeconds + drainSeconds);
     // A board that refused a block, the idle one included, did not do what was asked.
