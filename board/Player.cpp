@@ -340,7 +340,7 @@ Player::Start Player::startPlay(Pending& play, bool waitForCodes) {
     if (waitForCodes && !waitConverted(play)) return Start::Stopped;
     // Stopped before its first block: nothing of the table goes out.
     if (play.converted.load(std::memory_order_acquire) &&
-        (play.failure ? IsStop(play.failure) : stopNow_.load())) {
+        (play.failure ? IsStop(play.failure) : stopNow_.load() || r.stop.stopRequested())) {
         result.outcome = PlayOutcome::Played;
         result.endBlockStatus = sendEndBlock(play);
         events_.finished(play.id, result);
@@ -405,7 +405,9 @@ void Player::stream() {
         }
         if (!letGo_.empty() || !ran_.empty()) handOver(false);
         if (stopping_.load(std::memory_order_relaxed)) break;
-        if (!repeat_.load() || (limit != 0 && result.scans >= limit)) break;
+        if (!repeat_.load() || play->request.stop.stopRequested() ||
+            (limit != 0 && result.scans >= limit))
+            break;
     }
     setPosition(false, play->buffer->rows, play->start, play->result.scans / play->buffer->rows + 1,
                 play->result.blocks);

@@ -10,6 +10,7 @@
 // writes only the rate and the repeat state.
 #include "board/PlayerEvents.h"
 #include "board/StreamPosition.h"
+#include "waveform/StopToken.h"
 #include "waveform/Table.h"
 
 #include <atomic>
@@ -45,6 +46,11 @@ struct PlayRequest {
     // Codes sent as one more block once the stream has ended, however it ended
     // (N codes per scan); empty: nothing more.
     std::vector<std::uint16_t> endBlock;
+    // Looked at as stop() is, by the streaming thread itself: set before the
+    // first block, nothing of the table goes out; later, the stream ends after
+    // its current block (pellorin-play's stop signal, seen without waiting for
+    // the main thread).
+    waveform::StopToken stop;
 };
 
 // The board's buffer depths the window offers.

@@ -4,7 +4,7 @@
 #include "cli/FdWriter.h"
 #include "cli/ProcessStats.h"
 #include "cli/StopSignal.h"
-#include "cli/TerminalText.h"
+#include "cli/TerminalOutput.h"
 #include "waveform/ConversionMessage.h"
 #include "waveform/HexLines.h"
 #include "waveform/ScanBuffer.h"
@@ -59,14 +59,13 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
               const Converted& converted) {
     if (!options.quiet) {
         std::fflush(stdout);
-        WriteAll(STDOUT_FILENO, TerminalSafe(loaded.summary) + "\n");
+        WriteLine(STDOUT_FILENO, loaded.summary);
     }
     if (!converted.codes) {
         try {
             std::rethrow_exception(converted.failure);
         } catch (const waveform::ConversionError& e) {
-            WriteAll(STDERR_FILENO,
-                     TerminalSafe(waveform::ConversionCompilerLine(e, TableName(options))) + "\n");
+            WriteLine(STDERR_FILENO, waveform::ConversionCompilerLine(e, TableName(options)));
         }
         return 1;
     }
@@ -78,7 +77,7 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
     if (options.codes || options.stats) {
         start = Clock::now();
         if (!WriteHexLines(buffer, options.codes)) {
-            WriteAll(STDERR_FILENO, "pellorin-play: cannot write the codes to standard output\n");
+            WriteLine(STDERR_FILENO, "pellorin-play: cannot write the codes to standard output");
             return 1;
         }
         hexSeconds = SecondsSince(start);
@@ -104,7 +103,7 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
                       Megabytes(peak).c_str(), fileSize ? double(peak) / double(fileSize) : 0.0,
                       Megabytes(fileSize).c_str(),
                       static_cast<unsigned long long>(CodeSum(buffer)));
-        WriteAll(STDERR_FILENO, text);
+        WriteText(STDERR_FILENO, text);
     }
     return 0;
 }

@@ -2,7 +2,6 @@
 // board, or with --dry-run only converts it.
 #include "board/PlayerEvents.h"
 #include "cli/DryRun.h"
-#include "cli/FdWriter.h"
 #include "cli/Options.h"
 #include "cli/Warnings.h"
 #ifdef PELLORIN_PLOT
@@ -10,7 +9,7 @@
 #endif
 #include "cli/PlayCommand.h"
 #include "cli/StopSignal.h"
-#include "cli/TerminalText.h"
+#include "cli/TerminalOutput.h"
 #include "cli/TimeOptions.h"
 #include "waveform/LoadError.h"
 #include "waveform/SameFile.h"
@@ -41,36 +40,23 @@ char LocaleDecimalSeparator() {
     return separator;
 }
 
-// A stop signal before anything was played: the idle level still goes out.
-int EndStopped(const cli::Options& options) {
-    const int signal = cli::StopSignal();
-    std::string line = cli::TerminalSafe(cli::TableName(options)) + ": stopped by " +
-                       cli::StopSignalName(signal) + " before anything was played";
-    if (!options.dryRun && !options.plot && options.idleVolts) {
-        const std::uint32_t status = cli::SendIdleLevel(options);
-        if (status != 0)
-            line += "; the idle level was refused (board status " + std::to_string(status) + ")";
-    }
-    if (!options.quiet) cli::WriteAll(STDERR_FILENO, line + "\n");
-    return 128 + signal;
-}
-
 int Run(int argc, char** argv) {
     const std::string program = "pellorin-play";
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const cli::ParseResult parsed = cli::ParseArguments(args);
     if (!parsed.options) {
-        cli::WriteAll(STDERR_FILENO, program + ": " + parsed.error + "\nTry '" + program +
-                                         " --help' for more information.\n");
+        const std::string lines[] = {program + ": " + parsed.error,
+                                     "Try '" + program + " --help' for more information."};
+        cli::WriteLines(STDERR_FILENO, lines);
         return 2;
     }
     cli::Options options = *parsed.options;
     if (options.help) {
-        cli::WriteAll(STDOUT_FILENO, cli::UsageText(program));
+        cli::WriteText(STDOUT_FILENO, cli::UsageText(program));
         return 0;
     }
     if (options.version) {
-        cli::WriteAll(STDOUT_FILENO, program + " " PELLORIN_VERSION "\n");
+        cli::WriteLine(STDOUT_FILENO, program + " " PELLORIN_VERSION);
         return 0;
     }
 
@@ -78,9 +64,9 @@ int Run(int argc, char** argv) {
     // as standard input redirected from it).
     if (options.plot &&
         waveform::SameFile(options.plot->file, options.file == "-" ? "/dev/stdin" : options.file)) {
-        cli::WriteAll(STDERR_FILENO, program + ": --plot " + options.plot->file +
-                                         ": refusing to write the picture onto the table " +
-                                         cli::TableName(options) + " (the same file)\n");
+        cli::WriteLine(STDERR_FILENO, program + ": --plot " + options.plot->file +
+                                          ": refusing to write the picture onto the table " +
+                                          cli::TableName(options) + " (the same file)");
         return 2;
     }
 
@@ -100,7 +86,7 @@ int Run(int argc, char** argv) {
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - streamStart)
                         .count());
         } catch (const waveform::Stopped&) {
-            return EndStopped(options);
+            return cli::EndStopped(options);
         }
         // Anything but a plain table: the whole load reads it, and says what is wrong.
     }
@@ -113,44 +99,47 @@ int Run(int argc, char** argv) {
             // A pipe cut short (a writer killed mid-line) shows as a last line without
             // its newline; its last cell may be a number cut in half.
             if (!options.quiet && !text.empty() && text.back() != '\n' && text.back() != '\r')
-                cli::WriteAll(STDERR_FILENO,
-                              cli::TableName(options) +
-                                  ": warning: the last line ends without a newline: the input "
-                                  "may have been cut off\n");
+                cli::WriteLine(STDERR_FILENO,
+                               cli::TableName(options) +
+                                   ": warning: the last line ends without a newline: the input "
+                                   "may have been cut off");
             loaded = waveform::LoadTableText(std::move(text), cli::TableName(options), options.read,
                                              stop);
         } else {
             loaded = waveform::LoadTable(options.file, {}, options.read, stop);
         }
     } catch (const waveform::Stopped&) {
-        return EndStopped(options);
+        return cli::EndStopped(options);
     } catch (const waveform::LoadError& e) {
-        cli::WriteAll(STDERR_FILENO,
-                      cli::TerminalSafe(cli::TableName(options) + ": " + e.what()) + "\n");
+        cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": " + e.what());
         return 1;
     }
+    // Each stage below may take a while on a large table: a stop between two of
+    // them ends the run before anything of the table is sent.
+    if (cli::StopSignal() != 0) return cli::EndStopped(options);
     const double loadSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (const std::string refused = cli::ApplyTimeOptions(options, loaded); !refused.empty()) {
-        cli::WriteAll(STDERR_FILENO, cli::TableName(options) + ": " + refused + "\n");
-        return 2;
+        // The command line is fine; the file cannot do what it asks.
+        cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": " + refused);
+        return 1;
     }
+    if (cli::StopSignal() != 0) return cli::EndStopped(options);
     if (!options.quiet) cli::PrintReadingHint(options, loaded);
     // The hint loads the file again; a signal during that load ends here.
-    if (cli::StopSignal() != 0) return EndStopped(options);
+    if (cli::StopSignal() != 0) return cli::EndStopped(options);
 
     if (options.plot) {
 #ifdef PELLORIN_PLOT
         return cli::RunPlot(options, loaded);
 #else
-        cli::WriteAll(STDERR_FILENO, program + ": --plot needs the Qt build of pellorin-play\n");
+        cli::WriteLine(STDERR_FILENO, program + ": --plot needs the Qt build of pellorin-play");
         return 2;
 #endif
     }
     // Without a numeric column every scan would be the zero-volt code.
     if (loaded.table->columnCount() == 0) {
-        cli::WriteAll(STDERR_FILENO,
-                      cli::TerminalSafe(cli::TableName(options)) + ": no column holds a number\n");
+        cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": no column holds a number");
         return 1;
     }
     // One conversion gives the warnings, the dry run's codes and the Play's.
@@ -158,8 +147,9 @@ int Run(int argc, char** argv) {
     try {
         converted = cli::ConvertAndWarn(options, loaded);
     } catch (const waveform::Stopped&) {
-        return EndStopped(options);
+        return cli::EndStopped(options);
     }
+    if (cli::StopSignal() != 0) return cli::EndStopped(options);
     if (options.dryRun) return cli::RunDryRun(options, loaded, loadSeconds, converted);
     return cli::RunPlay(options, loaded, LocaleDecimalSeparator(), converted);
 }
@@ -170,10 +160,9 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
-        cli::WriteAll(STDERR_FILENO, "pellorin-play: out of memory\n");
+        cli::WriteLine(STDERR_FILENO, "pellorin-play: out of memory");
     } catch (const std::exception& e) {
-        cli::WriteAll(STDERR_FILENO,
-                      cli::TerminalSafe(std::string("pellorin-play: ") + e.what()) + "\n");
+        cli::WriteLine(STDERR_FILENO, std::string("pellorin-play: ") + e.what());
     }
     return 1;
 }

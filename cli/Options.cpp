@@ -436,9 +436,10 @@ std::string UsageText(std::string_view program) {
            "                 (default: the summary line and the progress on stderr)\n"
            "  -h, --help     show this help and exit\n"
            "      --version  show the program's version and exit\n"
-           "Exit status: 0 every block accepted (or the picture written), 1 load,\n"
-           "conversion, board or write failure, 2 bad arguments, 130/143 ended by\n"
-           "SIGINT/SIGTERM.\n";
+           "Exit status: 0 every block accepted (or the picture written); 2 the command\n"
+           "line alone is wrong (found before the file is read); 1 the file or the board\n"
+           "cannot do what it asks (a load, conversion, board or write failure, a refused\n"
+           "--idle block included); 130/143/129 stopped by SIGINT/SIGTERM/SIGHUP.\n";
 }
 
 std::uint64_t ScansToPlay(const Options& options, std::size_t rows) {

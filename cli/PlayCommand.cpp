@@ -3,15 +3,15 @@
 #include "board/PlayTexts.h"
 #include "board/Player.h"
 #include "cli/DryRun.h"
-#include "cli/FdWriter.h"
 #include "cli/ProcessStats.h"
 #include "cli/StopSignal.h"
-#include "cli/TerminalText.h"
+#include "cli/TerminalOutput.h"
 #include "cli/TerminalView.h"
 #include "waveform/ConversionMessage.h"
 #include "waveform/ConversionSettings.h"
 #include "waveform/LoadError.h"
 #include "waveform/ScanBuffer.h"
+#include "waveform/StopToken.h"
 
 #include <algorithm>
 #include <csignal>
@@ -29,7 +29,7 @@ void PrintPlayStats(double cpuSeconds, double wallSeconds) {
     std::snprintf(text, sizeof text, "cpu: %.3f s in %.3f s (%.1f %%)\npeak memory: %s\n",
                   cpuSeconds, wallSeconds, wallSeconds > 0 ? 100 * cpuSeconds / wallSeconds : 0.0,
                   Megabytes(PeakMemoryBytes()).c_str());
-    WriteAll(STDERR_FILENO, text);
+    WriteText(STDERR_FILENO, text);
 }
 
 std::string DrainText(double seconds) {
@@ -52,6 +52,22 @@ std::string ConversionText(std::exception_ptr failure, const std::string& file) 
     }
 }
 
+// The --idle block refused: the same lines as for a refused block of the
+// table, which block it was said first.
+void ReportIdleRefused(TerminalView& view, std::uint32_t status) {
+    view.error("the --idle block was refused: " + board::BlockCaption(status));
+    view.error(board::BlockWarning(status));
+}
+
+// "wave.tsv: stopped by SIGTERM before anything was played", and the idle
+// block's refusal when there was one.
+std::string StoppedBeforePlayText(const Options& options, int signal, std::uint32_t idleStatus) {
+    std::string line = TableName(options) + ": stopped by " + StopSignalName(signal) +
+                       " before anything was played";
+    if (idleStatus != 0) line += "; the --idle block was refused, " + BoardStatusText(idleStatus);
+    return line;
+}
+
 } // namespace
 
 std::uint32_t SendIdleLevel(const Options& options) {
@@ -70,14 +86,29 @@ std::uint32_t SendIdleLevel(const Options& options) {
     return result->status != 0 ? result->status : result->endBlockStatus;
 }
 
+int EndStopped(const Options& options) {
+    const int signal = StopSignal();
+    const std::uint32_t idleStatus =
+        !options.dryRun && !options.plot && options.idleVolts ? SendIdleLevel(options) : 0;
+    if (!options.quiet)
+        WriteLine(STDERR_FILENO, StoppedBeforePlayText(options, signal, idleStatus));
+    if (idleStatus == 0) return 128 + signal;
+    TerminalView view(TerminalSettings{});
+    view.error(board::BlockWarning(idleStatus));
+    return 1;
+}
+
 int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator,
             const Converted& converted) {
-    if (!options.quiet) WriteAll(STDOUT_FILENO, TerminalSafe(loaded.summary) + "\n");
+    if (!options.quiet) WriteLine(STDOUT_FILENO, loaded.summary);
     // The raw data the Play sends, written here so the streaming thread never waits for it.
     if (options.codes && converted.codes && !WriteHexLines(*converted.codes, true)) {
-        WriteAll(STDERR_FILENO, "pellorin-play: cannot write the codes to standard output\n");
+        WriteLine(STDERR_FILENO, "pellorin-play: cannot write the codes to standard output");
         return 1;
     }
+    // The last look before the board gets the table: a stop until here sends
+    // nothing of it (the summary or the codes may have waited on a slow reader).
+    if (StopSignal() != 0) return EndStopped(options);
 
     const std::size_t rows = loaded.table->rowCount();
     TerminalSettings terminal;
@@ -94,6 +125,7 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     request.columnRanges = waveform::FreshColumnRanges(loaded.table->columnCount(), options.range);
     request.table = loaded.table;
     request.codes = converted.codes;
+    request.stop = waveform::StopToken(StopFlag());
     // --once is the window's Play with the repeat box clear: one block of 20.
     request.scanLimit = options.mode == PlayMode::Once ? 0 : terminal.scanLimit;
     if (options.idleVolts)
@@ -108,28 +140,27 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
         player.setRate(rate);
         player.setRepeat(options.mode != PlayMode::Once);
         player.play(std::move(request));
-        while (!(result = view.waitFinished(kPollInterval))) {
+        // The stop is passed on before each wait, the first one included: a
+        // signal since the last look reaches the player before its first block.
+        for (;;) {
             if (StopSignal() != 0) player.stop();
+            if ((result = view.waitFinished(kPollInterval))) break;
             view.drawProgress(rate);
         }
     }
 
     switch (result->outcome) {
     case board::PlayOutcome::NoTable:
-        view.error(TerminalSafe(TableName(options)) + ": holds no rows to play");
+        view.error(TableName(options) + ": holds no rows to play");
         return 1;
-    case board::PlayOutcome::RangeFailed: {
-        const board::Warning w = board::RangeWarning(result->status);
-        view.error(w.title + ": " + w.text);
+    case board::PlayOutcome::RangeFailed:
+        view.error(board::RangeWarning(result->status));
         return 1;
-    }
-    case board::PlayOutcome::SetupFailed: {
-        const board::Warning w = board::SetupWarning(result->call, result->status);
-        view.error(w.title + ": " + w.text);
+    case board::PlayOutcome::SetupFailed:
+        view.error(board::SetupWarning(result->call, result->status));
         return 1;
-    }
     case board::PlayOutcome::ConversionFailed:
-        view.error(TerminalSafe(ConversionText(result->conversionFailure, TableName(options))));
+        view.error(ConversionText(result->conversionFailure, TableName(options)));
         return 1;
     case board::PlayOutcome::Played:
     case board::PlayOutcome::BlockFailed:
@@ -138,6 +169,7 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
 
     const bool failed = result->outcome == board::PlayOutcome::BlockFailed ||
                         result->acceptedScans != result->scans;
+    const std::uint32_t idleStatus = result->endBlockStatus;
     if (failed && result->status != 0) view.error(board::BlockCaption(result->status));
     // The board still holds up to a buffer of accepted scans: wait until it has played them.
     const std::uint64_t held = std::min<std::uint64_t>(
@@ -160,15 +192,20 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
         suffix = ", stopped by a board failure";
     else if (stop != 0)
         suffix = std::string(", stopped by ") + StopSignalName(stop);
+    if (idleStatus != 0) suffix += "; the --idle block was refused, " + BoardStatusText(idleStatus);
     suffix += DrainText(drainSeconds);
-    if (failed && result->status != 0) {
-        const board::Warning w = board::BlockWarning(result->status);
-        view.error(w.title + ": " + w.text);
+    if (failed && result->status != 0) view.error(board::BlockWarning(result->status));
+    if (idleStatus != 0) ReportIdleRefused(view, idleStatus);
+    if (stop != 0 && !failed && result->blocks == 0) {
+        // The player saw the stop before its first block.
+        if (!options.quiet) view.error(StoppedBeforePlayText(options, stop, idleStatus));
+    } else {
+        view.finish(rate, suffix);
     }
-    view.finish(rate, suffix);
     if (options.stats)
         PrintPlayStats(CpuSeconds() - cpuStart, view.state(rate).elapsedSeconds + drainSeconds);
-    if (failed) return 1;
+    // A board that refused a block, the idle one included, did not do what was asked.
+    if (failed || idleStatus != 0) return 1;
     return stop ? 128 + stop : 0;
 }
 

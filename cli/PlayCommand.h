@@ -13,6 +13,11 @@ namespace cli {
 int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator,
             const Converted& converted);
 
+// A stop signal before anything of the table was sent: says so, sends the
+// --idle block (a Play's only), and returns 128 + the signal, or 1 when the
+// board refused the idle block.
+int EndStopped(const Options& options);
+
 // The --idle block alone, on a board prepared as for a Play; the board's status.
 std::uint32_t SendIdleLevel(const Options& options);
 

@@ -1,8 +1,7 @@
 #include "cli/PlotCommand.h"
 
-#include "cli/FdWriter.h"
 #include "cli/OutputFile.h"
-#include "cli/TerminalText.h"
+#include "cli/TerminalOutput.h"
 #include "cli/Warnings.h"
 #include "plot/PngModule.h"
 #include "waveform/BoardRange.h"
@@ -63,8 +62,7 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
     std::string reason;
     const plot::PngModule* module = LoadPngModule(reason);
     if (!module) {
-        WriteAll(STDERR_FILENO, TerminalSafe(request.file) +
-                                    ": cannot draw the picture: " + TerminalSafe(reason) + "\n");
+        WriteLine(STDERR_FILENO, request.file + ": cannot draw the picture: " + reason);
         return 1;
     }
     // The conversion runs while Qt starts up (its font database takes a while).
@@ -75,7 +73,7 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
 
     if (!options.quiet) {
         std::fflush(stdout);
-        WriteAll(STDOUT_FILENO, TerminalSafe(loaded.summary) + "\n");
+        WriteLine(STDOUT_FILENO, loaded.summary);
     }
     const waveform::Preview preview = converted.get();
     if (!options.quiet) PrintWarnings(TableName(options), preview.warnings);
@@ -93,9 +91,10 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
         const std::size_t rows = preview.buffer ? preview.envelope.scans() : 0;
         const std::size_t from = request.fromRow.value_or(1);
         if (from > rows) {
-            WriteAll(STDERR_FILENO, "pellorin-play: --from " + std::to_string(from) +
-                                        ": the table plays " + std::to_string(rows) + " rows\n");
-            return 2;
+            // The command line is fine; the table is too short for it.
+            WriteLine(STDERR_FILENO, "pellorin-play: --from " + std::to_string(from) +
+                                         ": the table plays " + std::to_string(rows) + " rows");
+            return 1;
         }
         const std::size_t to = std::min(request.toRow.value_or(rows), rows);
         picture.firstRow = static_cast<double>(from - 1);
@@ -103,14 +102,12 @@ int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
     }
     const std::optional<std::string> png = module->draw(*plotter, preview, picture);
     if (!png) {
-        WriteAll(STDERR_FILENO,
-                 TerminalSafe(request.file) + ": cannot write the picture: PNG encoding failed\n");
+        WriteLine(STDERR_FILENO, request.file + ": cannot write the picture: PNG encoding failed");
         return 1;
     }
     reason = WriteOutputFile(request.file, *png);
     if (!reason.empty()) {
-        WriteAll(STDERR_FILENO,
-                 TerminalSafe(request.file) + ": cannot write the picture: " + reason + "\n");
+        WriteLine(STDERR_FILENO, request.file + ": cannot write the picture: " + reason);
         return 1;
     }
     return 0;

@@ -18,18 +18,17 @@ std::string Plural(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// "board status 1167 (the board is not connected)" where the status is known.
-std::string StatusText(std::uint32_t status) {
+std::string BoardText(std::uint32_t status) {
+    return status == 0 ? "board ok" : BoardStatusText(status);
+}
+
+} // namespace
+
+std::string BoardStatusText(std::uint32_t status) {
     const auto meaning = board::StatusMeaning(status);
     return "board status " + std::to_string(status) +
            (meaning ? " (" + std::string(*meaning) + ")" : std::string());
 }
-
-std::string BoardText(std::uint32_t status) {
-    return status == 0 ? "board ok" : StatusText(status);
-}
-
-} // namespace
 
 std::string FormatDuration(double seconds) {
     if (!(seconds >= 0)) return "--";
@@ -59,7 +58,7 @@ std::string FinalText(const StreamState& state) {
            Plural(state.blocks, "block", "blocks") + " = " + Plural(scans / rows, "loop", "loops") +
            " + " + std::to_string(scans % rows) + " of " + Plural(state.rows, "row", "rows") +
            ", " + FormatDuration(state.elapsedSeconds) + Format(" at %g Hz, ", state.rateHz) +
-           StatusText(state.lastStatus);
+           BoardStatusText(state.lastStatus);
 }
 
 } // namespace cli

@@ -57,17 +57,22 @@ std::string TerminalSafe(std::string_view text) {
             AppendEscaped(out, byte);
             AppendEscaped(out, static_cast<unsigned char>(text[at + 1]));
         } else if (length == 0) {
-            // A lone byte: 0x80 to 0x9F is a C1 control to a terminal in an 8-bit locale.
-            if (byte <= 0x9f)
-                AppendEscaped(out, byte);
-            else
-                out += static_cast<char>(byte);
+            // A byte outside a valid sequence: a C1 control to a terminal in an
+            // 8-bit locale, and in a UTF-8 one the start of whatever the bytes
+            // after it make of it.
+            AppendEscaped(out, byte);
         } else {
             out.append(text.substr(at, length));
         }
         at += length == 0 ? 1 : length;
     }
     return out;
+}
+
+std::string TerminalLine(std::string_view text) {
+    std::string line = TerminalSafe(text);
+    line += '\n';
+    return line;
 }
 
 } // namespace cli

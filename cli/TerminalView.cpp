@@ -2,6 +2,8 @@
 
 #include "board/PlayTexts.h"
 #include "cli/FdWriter.h"
+#include "cli/TerminalOutput.h"
+#include "cli/TerminalText.h"
 
 #include <unistd.h>
 
@@ -27,11 +29,12 @@ void TerminalView::started(std::uint64_t, const board::PlayStarted& start) {
 }
 
 void TerminalView::blockPlayed(std::uint64_t, const board::BlockReport& block) {
+    lastStatus_.store(block.status, std::memory_order_relaxed);
+    // Only what the board took counts: a refused block played nothing.
+    if (block.status != 0) return;
     blocks_.fetch_add(1, std::memory_order_relaxed);
     scans_.fetch_add(block.scans, std::memory_order_relaxed);
-    lastStatus_.store(block.status, std::memory_order_relaxed);
-    if (block.status == 0)
-        endTicks_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    endTicks_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 void TerminalView::finished(std::uint64_t, const board::PlayResult& result) {
@@ -72,14 +75,14 @@ void TerminalView::drawProgress(double rateHz) {
     const auto now = Clock::now();
     if (now - lastDraw_ < kRedrawInterval) return;
     lastDraw_ = now;
-    WriteAll(STDERR_FILENO, "\r" + ProgressText(state(rateHz)) + "\033[K");
+    WriteAll(STDERR_FILENO, "\r" + TerminalSafe(ProgressText(state(rateHz))) + "\033[K");
     lineShown_ = true;
 }
 
 void TerminalView::showStatus(const std::string& text) {
     if (!settings_.progress || settings_.quiet) return;
     const std::lock_guard lock(mutex_);
-    WriteAll(STDERR_FILENO, "\r" + text + "\033[K");
+    WriteAll(STDERR_FILENO, "\r" + TerminalSafe(text) + "\033[K");
     lineShown_ = true;
 }
 
@@ -88,15 +91,22 @@ void TerminalView::finish(double rateHz, const std::string& suffix) {
     const std::lock_guard lock(mutex_);
     std::string line = settings_.progress && lineShown_ ? "\r\033[K" : "";
     lineShown_ = false;
-    line += FinalText(state(rateHz)) + suffix + "\n";
+    line += TerminalLine(FinalText(state(rateHz)) + suffix);
     WriteAll(STDERR_FILENO, line);
 }
 
-void TerminalView::error(const std::string& line) {
+void TerminalView::error(std::string_view line) {
     const std::lock_guard lock(mutex_);
     std::string text = settings_.progress && lineShown_ ? "\r\033[K" : "";
     lineShown_ = false;
-    WriteAll(STDERR_FILENO, text + line + "\n");
+    WriteAll(STDERR_FILENO, text + TerminalLine(line));
+}
+
+void TerminalView::error(const board::Warning& warning) {
+    const std::vector<std::string> lines = SplitLines(warning.text);
+    error(warning.title + ": " + (lines.empty() ? std::string() : lines.front()));
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        error(lines[i]);
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 // The player's events on a terminal. The player calls them on its thread;
 // what a block changes is kept in atomics, and the progress line is drawn by
 // the main thread, so the stream never waits for the terminal.
+#include "board/PlayTexts.h"
 #include "board/PlayerEvents.h"
 #include "cli/Progress.h"
 
@@ -36,9 +37,10 @@ public:
     std::optional<board::PlayResult> waitFinished(std::chrono::milliseconds wait);
     // Main thread: redraws the progress line at most ten times a second.
     void drawProgress(double rateHz);
-    // Main thread: prints a line on stderr, clearing the progress line first; text
-    // from the table must come escaped (TerminalSafe).
-    void error(const std::string& line);
+    // Main thread: prints a line on stderr, escaped, clearing the progress line first.
+    void error(std::string_view line);
+    // error() for a board's warning: "title: text", then what the status means.
+    void error(const board::Warning& warning);
     StreamState state(double rateHz) const;
     // Ends the progress line and prints the final line (unless quiet).
     void finish(double rateHz, const std::string& suffix);

@@ -1,9 +1,8 @@
 #include "cli/Warnings.h"
 
 #include "board/PlayerEvents.h"
-#include "cli/FdWriter.h"
 #include "cli/StopSignal.h"
-#include "cli/TerminalText.h"
+#include "cli/TerminalOutput.h"
 #include "waveform/ConversionSettings.h"
 #include "waveform/Preview.h"
 #include "waveform/ReadingHint.h"
@@ -19,10 +18,11 @@ namespace cli {
 void PrintWarnings(const std::string& file, const std::vector<std::string>& warnings) {
     const std::size_t slash = file.find_last_of('/');
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    std::string text;
+    std::vector<std::string> lines;
+    lines.reserve(warnings.size());
     for (const std::string& w : warnings)
-        text += TerminalSafe(name + ": warning: " + w) + "\n";
-    if (!text.empty()) WriteAll(STDERR_FILENO, text);
+        lines.push_back(name + ": warning: " + w);
+    WriteLines(STDERR_FILENO, lines);
 }
 
 void PrintReadingHint(const Options& options, const waveform::LoadedTable& loaded) {
@@ -43,7 +43,7 @@ void PrintReadingHint(const Options& options, const waveform::LoadedTable& loade
     const std::size_t slash = options.file.find_last_of('/');
     const std::string name =
         slash == std::string::npos ? options.file : options.file.substr(slash + 1);
-    WriteAll(STDERR_FILENO, name + ": hint: " + hint->why + "; try " + hint->options + "\n");
+    WriteLine(STDERR_FILENO, name + ": hint: " + hint->why + "; try " + hint->options);
 }
 
 Converted ConvertAndWarn(const Options& options, waveform::LoadedTable& loaded) {
@@ -55,8 +55,8 @@ Converted ConvertAndWarn(const Options& options, waveform::LoadedTable& loaded) 
     converted.textBytes = loaded.table->fileText().text().size();
     const bool handOver = options.dryRun && options.quiet;
     const auto start = std::chrono::steady_clock::now();
+    const waveform::StopToken stop(StopFlag());
     try {
-        const waveform::StopToken stop(StopFlag());
         converted.codes = std::make_shared<const waveform::ScanBuffer>(
             handOver
                 ? waveform::BuildScanBufferReleasing(std::move(loaded.table), settings.channels,
@@ -71,8 +71,9 @@ Converted ConvertAndWarn(const Options& options, waveform::LoadedTable& loaded) 
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (options.quiet) return converted;
     // The conversion's own error names a failed cell; saying it twice helps nobody.
-    PrintWarnings(TableName(options),
-                  waveform::TableWarnings(*loaded.table, settings, converted.codes.get(), nullptr));
+    PrintWarnings(
+        TableName(options),
+        waveform::TableWarnings(*loaded.table, settings, converted.codes.get(), nullptr, stop));
     return converted;
 }
 

@@ -112,6 +112,9 @@ std::string ChannelName(const Table& table, std::size_t ch) {
     return name;
 }
 
+// Rows between two looks at the stop token: a few milliseconds of work.
+constexpr std::size_t kStopLookRows = 65536;
+
 struct Clipped {
     std::size_t below = 0, above = 0;
 };
@@ -147,7 +150,7 @@ bool AnyEndCode(std::span<const std::uint16_t> codes) {
 // without a number).
 template <class OnRepeat>
 std::vector<Clipped> MarkCodes(const Table& table, const ConversionSettings& settings,
-                               const ScanBuffer& buffer, OnRepeat onRepeat) {
+                               const ScanBuffer& buffer, const StopToken& stop, OnRepeat onRepeat) {
     const std::size_t n = buffer.channels;
     std::vector<Clipped> clipped(n);
     const auto countRow = [&](std::size_t row) {
@@ -166,6 +169,7 @@ std::vector<Clipped> MarkCodes(const Table& table, const ConversionSettings& set
     // end code, the common case, costs one vectorised pass.
     constexpr std::size_t kBandRows = 512;
     for (std::size_t band = 0; band < buffer.rows; band += kBandRows) {
+        if (band % kStopLookRows == 0) ThrowIfStopped(stop);
         const std::size_t end = std::min(buffer.rows, band + kBandRows);
         if (AnyEndCode(std::span(buffer.codes).subspan(band * n, (end - band) * n)))
             for (std::size_t row = band; row < end; ++row)
@@ -179,7 +183,8 @@ std::vector<Clipped> MarkCodes(const Table& table, const ConversionSettings& set
 } // namespace
 
 std::vector<std::string> TableWarnings(const Table& table, const ConversionSettings& settings,
-                                       const ScanBuffer* buffer, const ConversionError* failure) {
+                                       const ScanBuffer* buffer, const ConversionError* failure,
+                                       const StopToken& stop) {
     std::vector<std::string> warnings;
     if (failure) {
         // A cell of megabytes is quoted by its start, as on the command line.
@@ -200,6 +205,7 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
         warnings.push_back("no column holds a number: every channel plays 0 V");
         return warnings;
     }
+    ThrowIfStopped(stop);
     // Columns the user chose are played knowingly.
     if (const auto axis = table.choice().columns.empty() ? FindTimeAxis(table) : std::nullopt) {
         for (std::size_t ch = 0; ch < settings.channels && ch < table.columnCount(); ++ch)
@@ -208,9 +214,11 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
                                    " rises like a time axis, " + TimeAxisText(*axis) +
                                    "; it plays as Ch " + std::to_string(ch + 1));
     }
+    ThrowIfStopped(stop);
     std::size_t leading = 0;
-    while (leading < table.rowCount() && !RowHoldsNumber(table, leading, settings.channels))
-        ++leading;
+    while (leading < table.rowCount() && !RowHoldsNumber(table, leading, settings.channels)) {
+        if (++leading % kStopLookRows == 0) ThrowIfStopped(stop);
+    }
     std::vector<std::size_t> emptyLines;
     std::size_t emptyCount = 0;
     const auto markEmpty = [&](std::size_t row) {
@@ -219,7 +227,7 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
         ++emptyCount;
     };
     if (buffer) {
-        const std::vector<Clipped> clipped = MarkCodes(table, settings, *buffer, markEmpty);
+        const std::vector<Clipped> clipped = MarkCodes(table, settings, *buffer, stop, markEmpty);
         for (std::size_t ch = 0; ch < clipped.size(); ++ch) {
             const int g = settings.channelRange(ch);
             const Clipped& c = clipped[ch];
@@ -233,8 +241,10 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
     }
     if (leading > 0) warnings.push_back(LeadingRowsWarning(table, leading));
     if (!buffer)
-        for (std::size_t row = leading; row < table.rowCount(); ++row)
+        for (std::size_t row = leading; row < table.rowCount(); ++row) {
+            if (row % kStopLookRows == 0) ThrowIfStopped(stop);
             markEmpty(row);
+        }
     if (emptyCount > 0) warnings.push_back(EmptyRowsWarning(emptyLines, emptyCount));
     return warnings;
 }

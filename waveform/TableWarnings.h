@@ -3,14 +3,18 @@
 // playing go on as they would without them.
 #include "waveform/LoadError.h"
 #include "waveform/Preview.h"
+#include "waveform/StopToken.h"
 
 #include <string>
 #include <vector>
 
 namespace waveform {
 
-// failure: the cell that stopped the build, when buffer is null.
+// failure: the cell that stopped the build, when buffer is null. A large
+// table takes a while: the passes over its rows look at `stop` (throwing
+// Stopped) between pieces of work.
 std::vector<std::string> TableWarnings(const Table& table, const ConversionSettings& settings,
-                                       const ScanBuffer* buffer, const ConversionError* failure);
+                                       const ScanBuffer* buffer, const ConversionError* failure,
+                                       const StopToken& stop = {});
 
 } // namespace waveform

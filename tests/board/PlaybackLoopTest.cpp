@@ -1,6 +1,7 @@
 // Which rows the blocks carry: a seamless loop over the table, by address.
 #include "PlaybackFixture.h"
 
+#include <atomic>
 #include <string>
 
 namespace boardtest {
@@ -75,8 +76,12 @@ TEST_F(PlaybackTest, AScanLimitSendsExactlyThatManyScans) {
         std::vector<std::size_t> sizes; // scans per block
     };
     const Case cases[] = {
-        {30, 30, {20, 10}},    {30, 90, {20, 20, 20, 20, 10}}, {20, 60, {20, 20, 20}},
-        {7, 7, {7}},           {7, 21, {20, 1}},               {1, 3, {3}},
+        {30, 30, {20, 10}},
+        {30, 90, {20, 20, 20, 20, 10}},
+        {20, 60, {20, 20, 20}},
+        {7, 7, {7}},
+        {7, 21, {20, 1}},
+        {1, 3, {3}},
         {201, 201, {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 1}},
     };
     for (const auto& c : cases) {
@@ -141,6 +146,38 @@ TEST_F(PlaybackTest, TheEndBlockFollowsTheLastScanHoweverTheStreamEnds) {
         ASSERT_EQ(blocks.size(), c.tableBlocks + 1);
         EXPECT_EQ(blocks.back().samples, std::vector<std::uint16_t>(40, 0x8000));
         EXPECT_EQ(blocks.back().clockAddress, blocks.front().clockAddress);
+    }
+}
+
+// The request's own stop token, as a signal handler sets it: before the first
+// block nothing of the table goes out, later the stream ends after its
+// current block; the end block follows either way.
+TEST_F(PlaybackTest, TheRequestsStopTokenEndsTheStreamWithoutTheOwner) {
+    struct Case {
+        const char* what;
+        std::size_t stopAfter; // blocks before the token is set; 0: set before the Play
+        std::size_t tableBlocks;
+    };
+    const Case cases[] = {{"before the first block", 0, 0}, {"after block 3", 3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boardsim::Reset();
+        boardsim::SetLogCalls(true);
+        events.clear();
+        std::atomic<bool> flag{c.stopAfter == 0};
+        auto request = Request(DistinctTable(30, 2), 2);
+        request.endBlock.assign(40, 0x8000);
+        request.stop = waveform::StopToken(flag);
+
+        const auto result = PlayInLockstep(request, true, 1000, [&](board::Player&, std::size_t n) {
+            if (n == c.stopAfter) flag = true;
+        });
+
+        EXPECT_EQ(result.outcome, board::PlayOutcome::Played);
+        EXPECT_EQ(result.blocks, c.tableBlocks);
+        const auto blocks = BlockCalls();
+        ASSERT_EQ(blocks.size(), c.tableBlocks + 1);
+        EXPECT_EQ(blocks.back().samples, std::vector<std::uint16_t>(40, 0x8000));
     }
 }
 

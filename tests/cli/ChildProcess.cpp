@@ -42,7 +42,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 Child::Child(const std::string& program, const std::vector<std::string>& args,
              const std::vector<std::string>& env, const std::filesystem::path& outputDir,
-             const std::string& stderrPath, const std::string& stdinPath) {
+             const std::string& stderrPath, const std::string& stdinPath,
+             const std::string& stdoutPath) {
     static int counter = 0;
     const std::string stem = "child" + std::to_string(++counter);
     outPath_ = outputDir / (stem + ".out");
@@ -72,7 +73,9 @@ Child::Child(const std::string& program, const std::vector<std::string>& args,
     pid_ = fork();
     if (pid_ == 0) {
         const int in = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
-        const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = stdoutPath.empty()
+                            ? open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                            : open(stdoutPath.c_str(), O_WRONLY | O_NOCTTY);
         const int err = stderrPath.empty()
                             ? open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
                             : open(stderrPath.c_str(), O_WRONLY | O_NOCTTY);

@@ -36,15 +36,18 @@ class Child {
 public:
     // env entries "NAME=value" replace or add to this process's environment.
     // stderrPath, when given, receives standard error instead of a file of its own;
-    // stdinPath, when given, is standard input instead of /dev/null.
+    // stdinPath, when given, is standard input instead of /dev/null;
+    // stdoutPath, when given, receives standard output (out() is empty then).
     Child(const std::string& program, const std::vector<std::string>& args,
           const std::vector<std::string>& env, const std::filesystem::path& outputDir,
-          const std::string& stderrPath = {}, const std::string& stdinPath = {});
+          const std::string& stderrPath = {}, const std::string& stdinPath = {},
+          const std::string& stdoutPath = {});
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
     void signal(int number) const;
+    pid_t pid() const { return pid_; }
     std::string out() const { return ReadFile(outPath_); }
     // Waits up to timeout; kills the child and returns nothing when it runs on.
     std::optional<ChildResult> wait(std::chrono::milliseconds timeout);

@@ -129,3 +129,49 @@ TEST_F(Mistakes, APictureNeverReplacesItsTable) {
 }
 
 } // namespace
+
+namespace {
+
+// One rule for the exit status: 2 when the command line alone is wrong (found
+// before the file is read, even when the file is missing too); 1 when the file
+// or the board cannot do what it asks; 0 when it was done.
+TEST_F(Mistakes, TheExitStatusSaysWhetherTheCommandLineOrTheFileIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* fault = nullptr;
+    };
+    const Case cases[] = {
+        {{"t.tsv", "--bogus"}, 2},
+        {{"missing.tsv", "--bogus"}, 2},
+        {{"missing.tsv", "--channels", "17"}, 2},
+        {{"missing.tsv", "--run", "0"}, 2},
+        {{"t.tsv", "--plot", "t.tsv"}, 2},
+        {{"missing.tsv"}, 1},
+        {{"runs.tsv", "--run", "3"}, 1},
+        {{"t.tsv", "--rate", "file"}, 1},
+        {{"t.tsv", "--resample", "1000"}, 1},
+        {{"t.tsv", "--skip-lines", "10"}, 1},
+        {{"words.tsv"}, 1},
+        {{"cell.tsv"}, 1},
+        {{"t.tsv"}, 1, "TALVEX_SIM_FAIL=DACSetBoardRange=1167"},
+        {{"t.tsv", "--idle", "0"}, 1, "TALVEX_SIM_FAIL=DACOutputProcess@2=31"},
+        {{"runs.tsv", "--run", "2"}, 0},
+        {{"t.tsv", "--loops", "2"}, 0},
+    };
+    dir_.write("runs.tsv", "1\n2\nrun 2\n3\n4\n");
+    dir_.write("words.tsv", "a\nb\n");
+    dir_.write("cell.tsv", "1\nx\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + (c.fault ? c.fault : ""));
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args)
+            args.push_back(arg.ends_with(".tsv") ? (dir_.path() / arg).string() : arg);
+        std::vector<std::string> environment = env();
+        if (c.fault) environment.push_back(c.fault);
+        const ChildResult run = clitest::Run(args, environment, dir_.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    }
+}
+
+} // namespace

@@ -416,6 +416,69 @@ TEST_F(PlayProgram, BoardFailuresGiveTheWindowsTextsAndFail) {
     }
 }
 
+// The --idle block is a block like the others: refused, it fails the run with
+// its status and meaning. The final line counts the scans of the table the
+// board took, the idle block apart.
+TEST_F(PlayProgram, ARefusedIdleBlockFailsAndTheSummaryCountsWhatTheBoardTook) {
+    struct Case {
+        const char* fault; // 201 rows: blocks 1 to 11 hold the table, 12 the idle level
+        int exitCode;
+        const char* played;
+        std::size_t tableScans; // captured, then the idle block when it was taken
+        bool idleTaken;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"", 0, "played 201 scans in 11 blocks = 1 loop + 0 of 201 rows", 201, true, {}},
+        {"TALVEX_SIM_FAIL=DACOutputProcess@12=31",
+         1,
+         "played 201 scans in 11 blocks = 1 loop + 0 of 201 rows",
+         201,
+         false,
+         {"the --idle block was refused: 31 error on DACOutputProcess\n"
+          "DACOutputProcess Error 31: Error 31 launching DAC output process.\n"
+          "The board is not working (31).\n",
+          "board status 0; the --idle block was refused, board status 31 (the board is not "
+          "working)"}},
+        {"TALVEX_SIM_FAIL=DACOutputProcess@11=31",
+         1,
+         "played 200 scans in 10 blocks = 0 loops + 200 of 201 rows",
+         200,
+         true,
+         {"31 error on DACOutputProcess", "The board is not working (31).",
+          "board status 31 (the board is not working), stopped by a board failure"}},
+        {"TALVEX_SIM_FAIL=DACOutputProcess@11=31,DACOutputProcess@12=29",
+         1,
+         "played 200 scans in 10 blocks",
+         200,
+         false,
+         {"31 error on DACOutputProcess", "the --idle block was refused: 29 error on",
+          "stopped by a board failure; the --idle block was refused, board status 29"}},
+    };
+    const std::vector<std::string> settings{"--channels", "2", "--range", "+-10V"};
+    const std::string file = dir_.write("wave.tsv", MakeTable(201, 2, false));
+    const auto expected = dryRunScans(file, settings);
+    const Scan fiveVolts = {0xc000, 0xc000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::vector<std::string> args{file, "--loops", "1", "--idle", "5"};
+        args.insert(args.end(), settings.begin(), settings.end());
+        auto env = captureEnv();
+        if (*c.fault) env.push_back(c.fault);
+        const ChildResult result = run(args, env);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE(result.err.find(c.played), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("--idle block was refused") == std::string::npos, c.idleTaken)
+            << result.err;
+        for (const std::string& text : c.texts)
+            EXPECT_NE(result.err.find(text), std::string::npos) << text << " in " << result.err;
+        const auto captured = CapturedScans(capturePath());
+        ASSERT_EQ(captured.size(), c.tableScans + (c.idleTaken ? 20 : 0));
+        for (std::size_t k = 0; k < captured.size(); ++k)
+            ASSERT_EQ(captured[k], k < c.tableScans ? expected[k] : fiveVolts) << "scan " << k;
+    }
+}
+
 // A capture on a full disk: the simulator says so, refuses the block, and the play fails.
 TEST_F(PlayProgram, ACaptureThatCannotBeWrittenFailsThePlay) {
     const std::string file = dir_.write("wave.tsv", MakeTable(50, 2, false));

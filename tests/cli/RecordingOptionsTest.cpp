@@ -112,19 +112,20 @@ TEST_F(TimeColumn, RateFileTakesAnEvenColumnsRateOrSaysWhyNot) {
     EXPECT_EQ(played.exitCode, 0) << played.err;
     EXPECT_NE(played.err.find("played 500 scans"), std::string::npos) << played.err;
 
+    // The command line is right; the file cannot give what it asks: exit 1.
     const ChildResult a = run({dir_.write("uneven.tsv", uneven), "--rate", "file"});
-    EXPECT_EQ(a.exitCode, 2);
+    EXPECT_EQ(a.exitCode, 1);
     EXPECT_NE(a.err.find("uneven.tsv: --rate file: column 1 rises with uneven steps"),
               std::string::npos)
         << a.err;
     const ChildResult b = run({dir_.write("fast.tsv", fast), "--rate", "file"});
-    EXPECT_EQ(b.exitCode, 2);
+    EXPECT_EQ(b.exitCode, 1);
     EXPECT_NE(b.err.find("fast.tsv: --rate file: column 1 gives 10 \u00b5s a row = 100000 Hz, "
                          "outside 256 to 8192 Hz"),
               std::string::npos)
         << b.err;
     const ChildResult c = run({dir_.write("flat.tsv", "1\t2\n1\t2\n"), "--resample", "1000"});
-    EXPECT_EQ(c.exitCode, 2);
+    EXPECT_EQ(c.exitCode, 1);
     EXPECT_NE(c.err.find("flat.tsv: --resample 1000: no column rises like a time axis"),
               std::string::npos)
         << c.err;

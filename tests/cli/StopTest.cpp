@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -42,8 +44,9 @@ protected:
         }
         return codes;
     }
-    static void waitFor(const std::function<bool()>& ready) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+    static void waitFor(const std::function<bool()>& ready,
+                        std::chrono::seconds atMost = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + atMost;
         while (!ready() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
     }
@@ -145,6 +148,115 @@ TEST_F(StopSignals, AfterTheReadTheConversionStopsAndOnlyTheIdleLevelIsSent) {
                   std::string::npos)
             << err;
         EXPECT_EQ(captured(), std::vector<std::string>(20, idleScan)) << "the idle block only";
+    }
+}
+
+// A reader that takes nothing until told: a named pipe of one page, filled
+// before the program starts, so that the program's first write to it waits
+// there, as it would on a terminal scrolled back or a stalled pager.
+class StalledReader {
+public:
+    explicit StalledReader(const std::filesystem::path& path) : path_(path.string()) {
+        if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error(std::strerror(errno));
+        fd_ = open(path_.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd_ < 0) throw std::runtime_error(std::strerror(errno));
+        fcntl(fd_, F_SETPIPE_SZ, 4096);
+        const std::string page(4096, '.');
+        for (ssize_t n; (n = write(fd_, page.data(), page.size())) > 0;)
+            filler_ += static_cast<std::size_t>(n);
+    }
+    ~StalledReader() { close(fd_); }
+    StalledReader(const StalledReader&) = delete;
+    StalledReader& operator=(const StalledReader&) = delete;
+
+    const std::string& path() const { return path_; }
+    // What the program wrote so far, the filler left out; frees the pipe.
+    std::string drain() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+            const auto skip = std::min(filler_, static_cast<std::size_t>(n));
+            filler_ -= skip;
+            text.append(buffer + skip, static_cast<std::size_t>(n) - skip);
+        }
+        return text;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::size_t filler_ = 0;
+};
+
+// The program's main thread waits in a write to a full pipe. Where the kernel
+// does not say, a moment's wait stands for it: the write cannot complete anyway.
+bool WaitsOnPipe(pid_t pid) {
+    std::string where;
+    std::ifstream(std::filesystem::path("/proc") / std::to_string(pid) / "wchan") >> where;
+    return where.ends_with("pipe_write"); // "anon_pipe_write" on newer kernels
+}
+
+// A signal that comes after the table is loaded and converted but before the
+// first block (while the hint, the warnings or the summary wait on a slow
+// reader) sends nothing of the table: only the idle level, exit 128 + n. A
+// board that refuses the idle block then fails the run.
+TEST_F(StopSignals, BetweenTheStagesBeforeTheFirstBlockOnlyTheIdleLevelIsSent) {
+    std::string timed = "time\tvolts\n";
+    for (int row = 0; row < 50; ++row)
+        timed += std::to_string(row * 0.001) + "\t1\n";
+    struct Stage {
+        const char* name;
+        std::string table;
+        bool stalledOnStdout; // else on stderr
+        Signal signal;
+        const char* fault = nullptr;
+    };
+    const Stage stages[] = {
+        {"the hint", timed, false, kSignals[0]},
+        // 20 V clips on ±10V: a warning, and no hint for a table without a header.
+        {"the warnings", "1\n20\n2\n", false, kSignals[1]},
+        {"the summary, just before the Play", "1\n2\n1\n", true, kSignals[2]},
+        {"the summary, and a board that refuses the idle block", "1\n2\n1\n", true, kSignals[0],
+         "TALVEX_SIM_FAIL=DACOutputProcess=31"},
+    };
+    int made = 0;
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(std::string(stage.name) + ", " + stage.signal.name);
+        std::filesystem::remove(capturePath());
+        const std::string file = dir_.write("wave.tsv", stage.table);
+        StalledReader reader(dir_.path() / ("stalled" + std::to_string(++made)));
+        std::vector<std::string> env{"TALVEX_SIM_SPEED=0", "TALVEX_SIM_CAPTURE=" + capturePath()};
+        if (stage.fault) env.push_back(stage.fault);
+        clitest::Child child(
+            clitest::PlayProgram(),
+            {file, "--channels", "1", "--range", "+-10V", "--forever", "--idle", "0"}, env,
+            dir_.path(), stage.stalledOnStdout ? "" : reader.path(), {},
+            stage.stalledOnStdout ? reader.path() : "");
+        waitFor([&] { return WaitsOnPipe(child.pid()); }, 5s);
+        child.signal(stage.signal.number);
+        std::this_thread::sleep_for(100ms);
+        std::string written = reader.drain();
+        const auto result = child.wait(20s);
+        ASSERT_TRUE(result) << "still running 20 s after " << stage.signal.name;
+        written += reader.drain();
+        const std::string err = stage.stalledOnStdout ? result->err : written;
+        const std::string stopped =
+            std::string("stopped by ") + stage.signal.name + " before anything was played";
+        EXPECT_NE(err.find(stopped), std::string::npos) << err;
+        if (stage.fault) {
+            EXPECT_EQ(result->exitCode, 1) << err;
+            EXPECT_NE(err.find(stopped + "; the --idle block was refused, board status 31 (the "
+                                         "board is not working)"),
+                      std::string::npos)
+                << err;
+            EXPECT_NE(err.find("DACOutputProcess Error 31: Error 31 launching DAC output process."),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(captured(), std::vector<std::string>{}) << "the board took nothing";
+        } else {
+            EXPECT_EQ(result->exitCode, 128 + stage.signal.number) << err;
+            EXPECT_EQ(captured(), std::vector<std::string>(20, kIdleCode)) << "the idle block only";
+        }
     }
 }
 

@@ -130,7 +130,7 @@ TEST_F(PlotCommand, DrawsTheChannelsAndRowsAsked) {
         PellorinPlay({QStringLiteral("step.tsv"), QStringLiteral("--plot"), QStringLiteral("p.png"),
                       QStringLiteral("--from"), QStringLiteral("500")},
                      dir_.path());
-    EXPECT_EQ(past.status, 2);
+    EXPECT_EQ(past.status, 1); // the table is too short for the command line
     EXPECT_TRUE(past.err.contains(QStringLiteral("--from 500: the table plays 401 rows")))
         << past.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("p.png"))));

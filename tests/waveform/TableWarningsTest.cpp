@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -239,3 +240,30 @@ TEST(Preview, CodesAreThoseOfPlaysConversionAndVoltsComeBack) {
 }
 
 } // namespace
+
+// pellorin-play's stop signal ends the warnings' pass over a large table, with
+// the codes and without them (a cell stopped the conversion).
+TEST(TableWarnings, AStopRequestEndsThePass) {
+    const auto table = Clean("1\n20\n\n2\n");
+    waveform::ConversionSettings s;
+    s.channels = 1;
+    s.boardRange = 2;
+    s.columnRanges.assign(table->columnCount(), 2);
+    const waveform::ScanBuffer codes =
+        waveform::BuildScanBuffer(*table, s.channels, s.columnRanges, s.boardRange, 0);
+    waveform::ConversionError failure("x is not a number");
+    failure.line = 3;
+    failure.column = 1;
+    failure.cell = "x";
+    std::atomic<bool> flag{false};
+    const waveform::StopToken stop(flag);
+    for (const bool withCodes : {true, false}) {
+        SCOPED_TRACE(withCodes ? "with the codes" : "after a failed conversion");
+        const waveform::ScanBuffer* buffer = withCodes ? &codes : nullptr;
+        const waveform::ConversionError* failed = withCodes ? nullptr : &failure;
+        flag = false;
+        EXPECT_FALSE(waveform::TableWarnings(*table, s, buffer, failed, stop).empty());
+        flag = true;
+        EXPECT_THROW(waveform::TableWarnings(*table, s, buffer, failed, stop), waveform::Stopped);
+    }
+}
