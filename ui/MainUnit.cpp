@@ -13,6 +13,7 @@
 #include "ui/LineView.h"
 #include "ui/MessageFont.h"
 #include "ui/PlayController.h"
+#include "ui/PlaySends.h"
 #include "ui/PlotAlone.h"
 #include "ui/PlotMenu.h"
 #include "ui/PlotView.h"
@@ -144,7 +145,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
         this, PlayReportLabel, CountDataMemo, cbDisplayBuffer, cbForever,
         [this](std::uint64_t play, const board::PlayStarted& start) { playStarted(play, start); },
         [this](std::uint64_t play) { return plays_->fileName(play); },
-        [this](std::uint64_t play) { playEnded(play); }});
+        [this](std::uint64_t play, const board::PlayResult& result) { playEnded(play, result); }});
     plays_ = std::make_unique<TPlayController>(*playback_);
     connectHandlers();
     FormCreate();
@@ -407,6 +408,7 @@ void TMainForm::connectHandlers() {
     Splitter1->onMoved([this] { Splitter1Moved(); });
     connect(PlayButton, &QPushButton::clicked, this, &TMainForm::PlayButtonClick);
     connect(cbForever, &QCheckBox::toggled, this, &TMainForm::cbForeverClick);
+    connect(cbForever, &QCheckBox::toggled, this, &TMainForm::refreshPlot);
     connect(BufDepthButton, &QPushButton::clicked, this, &TMainForm::BufDepthButtonClick);
     connect(BufDepth256Button, &QPushButton::clicked, this, &TMainForm::BufDepth256ButtonClick);
     connect(BufDepth1Button, &QPushButton::clicked, this, &TMainForm::BufDepth1ButtonClick);
@@ -461,6 +463,7 @@ void TMainForm::ReadAgain() {
 
 void TMainForm::readFile() {
     const QString name = plays_->file().name;
+    lastSent_.clear();
     plays_->readFailed();
     FileLabel->clear();
     try {
@@ -514,6 +517,12 @@ void TMainForm::showPlotSource() {
     TPlotSource shown =
         ChoosePlotSource(nextPlay(), plays_->streaming(), ShowNextPlay->isChecked());
     WavePlot->setNote(QString::fromStdString(shown.note));
+    const TPlaySends sends =
+        WhatPlaySends(shown.table ? shown.table->rowCount() : 0, cbForever->isChecked());
+    QString sendsText = QString::fromStdString(sends.text);
+    if (!lastSent_.empty() && !plays_->streaming())
+        sendsText += QStringLiteral("\n") + QString::fromStdString(lastSent_);
+    WavePlot->setSends(sends.sentRows, sendsText);
     WavePlot->setSource(std::move(shown.table), std::move(shown.settings), std::move(shown.codes),
                         QString::fromStdString(shown.name));
     // The rate Play takes: the track bar's position.
@@ -631,11 +640,16 @@ const std::optional<TStreamSource>& TMainForm::playingSource() const {
 
 void TMainForm::playStarted(std::uint64_t play, const board::PlayStarted& start) {
     plays_->started(play, start);
+    lastStart_.emplace(play, start);
     WavePlot->followPlayhead(true);
     showPlotSource();
 }
 
-void TMainForm::playEnded(std::uint64_t play) {
+void TMainForm::playEnded(std::uint64_t play, const board::PlayResult& result) {
+    if (lastStart_ && lastStart_->first == play) {
+        lastSent_ = SentText(lastStart_->second, result);
+        lastStart_.reset();
+    }
     if (!plays_->ended(play)) return;
     WavePlot->followPlayhead(false);
     showPlotSource();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -157,7 +158,7 @@ private:
     void readFile();
     // From the player's events, on the window's thread.
     void playStarted(std::uint64_t play, const board::PlayStarted& start);
-    void playEnded(std::uint64_t play);
+    void playEnded(std::uint64_t play, const board::PlayResult& result);
     // Shows the loaded table under the current settings once the handler that asks has run.
     void refreshPlot();
     void showPlotSource();
@@ -182,4 +183,7 @@ private:
     // After playback_: the player stops and joins before the events' target goes.
     std::unique_ptr<TPlayController> plays_;
     bool plotRefreshQueued_ = false;
+    // The Play that started last, until it ends and says what it sent.
+    std::optional<std::pair<std::uint64_t, board::PlayStarted>> lastStart_;
+    std::string lastSent_; // what the last Play sent, until another file is read
 };
