@@ -18,8 +18,11 @@
 #include "ui/PlotMenu.h"
 #include "ui/PlotView.h"
 #include "ui/RadioGroup.h"
+#include "ui/ReadingBar.h"
+#include "ui/RecentFiles.h"
 #include "ui/RowSplitter.h"
 #include "ui/Splitter.h"
+#include "ui/WindowSize.h"
 #include "waveform/BoardRange.h"
 
 #include <QAction>
@@ -27,11 +30,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -130,15 +137,13 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     // Below the design size the controls would cover each other.
     setMinimumSize(kClientSize);
     resize(kClientSize);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - kOuterSize.width()) / 2,
-             area.y() + (area.height() - kOuterSize.height()) / 2);
-    }
     createControls();
-    reading_ = new TFormReading(*WavePlot, *this,
+    reading_ = new TFormReading(*WavePlot, *MainPanel, *this,
                                 {[this] { ReadAgain(); }, [this] { return tbHz->value(); },
                                  [this](int hz) { tbHz->setValue(hz); }});
+    reading_->bar().setPlacer([this] { mainPanelLayout_->realign(); });
+    mainPanelLayout_->realign();
+    createWindowActions();
     connect(tbHz, &QSlider::valueChanged, reading_, &TFormReading::rateChanged);
     setTabOrder();
     playback_ = std::make_unique<TFormPlayback>(TPlaybackView{
@@ -149,12 +154,22 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     plays_ = std::make_unique<TPlayController>(*playback_);
     connectHandlers();
     FormCreate();
+    // Once every control has its designed place, which the anchors keep.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize frame = kOuterSize - kClientSize;
+        const QSize opening = OpeningSize(area.size(), frame);
+        resize(opening);
+        move(area.x() + (area.width() - opening.width() - frame.width()) / 2,
+             area.y() + (area.height() - opening.height() - frame.height()) / 2);
+    }
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::createControls() {
     auto* formLayout = new TAlignLayout(this, kClientSize);
+    formLayout_ = formLayout;
     FileGroup = MakeGroup(this, "FileGroup", QStringLiteral("File"), {0, 0, 185, 440});
     MainPanel = Make<QWidget>(this, "MainPanel", {188, 0, 550, 440});
     createFileGroup(*formLayout);
@@ -255,7 +270,21 @@ void TMainForm::createPlot() {
         if (!at.streaming) return std::nullopt;
         return TPlayhead{at.startRow, at.rows, at.pass};
     });
+    PlotAwayNote = Make<QWidget>(MainPanel, "PlotAwayNote", kPlotPlace);
+    auto* awayLayout = new QHBoxLayout(PlotAwayNote);
+    awayLayout->addStretch();
+    awayLayout->addWidget(
+        new QLabel(QStringLiteral("The plot is in a window of its own."), PlotAwayNote));
+    PlotBackButton = new QPushButton(QStringLiteral("Bring the plot back"), PlotAwayNote);
+    PlotBackButton->setObjectName(QStringLiteral("PlotBackButton"));
+    awayLayout->addWidget(PlotBackButton);
+    awayLayout->addStretch();
+    PlotAwayNote->hide();
+    connect(PlotBackButton, &QPushButton::clicked, this, [this] { ShowPlotAlone(false); });
     ShowNextPlay = new QAction(QStringLiteral("Show the &next Play"), this);
+    ShowNextPlay->setToolTip(QStringLiteral(
+        "While a Play streams the plot shows what it sends; checked, it shows what the next "
+        "Play would send with the window's table and settings (Ctrl+N)"));
     ShowNextPlay->setObjectName(QStringLiteral("ShowNextPlay"));
     ShowNextPlay->setCheckable(true);
     ShowNextPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -347,6 +376,7 @@ void TMainForm::layOutMainPanel() {
     // Near the design width the status line's place reaches over "Pad raw data":
     // its text is centred in the part clear of the check box.
     mainPanelLayout_->afterRealign([this] {
+        placePlotBand();
         const int clear = cbPadRaw->geometry().right() + 4 - PlayReportLabel->x();
         PlayReportLabel->setContentsMargins(std::clamp(clear, 0, PlayReportLabel->width() / 2), 0,
                                             0, 0);
@@ -367,9 +397,29 @@ void TMainForm::setPlotDelta(int delta) {
     mainPanelLayout_->realign();
 }
 
+QRect TMainForm::plotBand() const {
+    const int rightMargin = kMainPanelSize.width() - (kPlotPlace.x() + kPlotPlace.width());
+    return {kPlotPlace.x(), kPlotPlace.y(), MainPanel->width() - rightMargin - kPlotPlace.x(),
+            kPlotPlace.height() + plotGrowth(MainPanel->height())};
+}
+
+void TMainForm::placePlotBand() {
+    QRect band = plotBand();
+    if (reading_ && !reading_->bar().isHidden()) {
+        TReadingBar& bar = reading_->bar();
+        // A row of its own at the band's bottom: the plot gives it up.
+        const int height = std::min(bar.sizeHint().height(), band.height());
+        bar.setGeometry(band.left(), band.bottom() + 1 - height, band.width(), height);
+        band.setBottom(band.bottom() - height);
+    }
+    PlotAwayNote->setGeometry(band);
+    if (!plotAlone_) WavePlot->setGeometry(band);
+}
+
 void TMainForm::ShowPlotAlone(bool alone) {
     if (alone == plotAlone_) return;
     plotAlone_ = alone;
+    PlotAwayNote->setVisible(alone);
     if (alone) {
         if (!plotWindow_) plotWindow_ = new TPlotAlone(this, [this] { ShowPlotAlone(false); });
         plotWindow_->hold(WavePlot);
@@ -381,6 +431,65 @@ void TMainForm::ShowPlotAlone(bool alone) {
     WavePlot->show();
     mainPanelLayout_->realign();
     if (plotWindow_->isVisible()) plotWindow_->hide();
+}
+
+void TMainForm::createWindowActions() {
+    OpenAction = new QAction(QStringLiteral("&Open\u2026"), this);
+    OpenAction->setObjectName(QStringLiteral("OpenAction"));
+    OpenAction->setShortcut(QKeySequence::Open);
+    connect(OpenAction, &QAction::triggered, this, &TMainForm::OpenActionClick);
+    addAction(OpenAction);
+    StopRepeatAction = new QAction(QStringLiteral("Stop repeating"), this);
+    StopRepeatAction->setObjectName(QStringLiteral("StopRepeatAction"));
+    StopRepeatAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(StopRepeatAction, &QAction::triggered, this, &TMainForm::EscapeKeyPress);
+    addAction(StopRepeatAction);
+    recent_ = new TRecentFiles(
+        *MainFileEdit, [this](const QString& path) { OpenFile(path); }, this);
+    fileDialog_ = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileName(
+            parent, QStringLiteral("Open a table"), folder,
+            QStringLiteral("Tables (*.tsv *.csv *.txt *.lvm);;All files (*)"));
+    };
+    BufDepthButton->setToolTip(QStringLiteral(
+        "Asks the board to keep 20 scans in its output buffer (vendor request 199, value 19)"));
+    BufDepth256Button->setToolTip(QStringLiteral(
+        "Asks the board to keep 256 scans in its output buffer (vendor request 199, value 255)"));
+    BufDepth1Button->setToolTip(QStringLiteral(
+        "Asks the board to use an output ring of 1 scan (vendor request 199, value 1); what the "
+        "board does with it is not documented"));
+    cbPadRaw->setToolTip(QStringLiteral(
+        "Kept from the original form: nothing reads it. Play always carries the first 19 scans "
+        "once more after the last row, so every block of 20 lies inside the codes"));
+    cbForever->setToolTip(QStringLiteral(
+        "Checked: Play sends every row in a loop until it is cleared (Esc clears it too). "
+        "Clear: Play sends one block, rows 1-20"));
+}
+
+void TMainForm::OpenActionClick() {
+    guarded([this] {
+        const QString chosen = fileDialog_ ? fileDialog_(this, QDir::currentPath()) : QString();
+        if (!chosen.isEmpty()) OpenFile(chosen);
+    });
+}
+
+void TMainForm::EscapeKeyPress() {
+    if (plays_->playing() && cbForever->isChecked()) cbForever->setChecked(false);
+}
+
+void TMainForm::setPaneWidths(int fileGroup, int rawView) {
+    // The main panel keeps its designed width at least.
+    const int widest = width() - kMainPanelSize.width() - FileSplitter->width();
+    FileGroup->resize(std::clamp(fileGroup, 30, std::max(30, widest)), FileGroup->height());
+    formLayout_->realign();
+    const int room = GroupBox2->width() - Splitter1->width() - 34;
+    CountDataMemo->resize(std::clamp(rawView, 30, std::max(30, room)), CountDataMemo->height());
+    debugLayout_->realign();
+    Splitter1Moved();
+}
+
+bool TMainForm::enterFolder(const std::string& path) {
+    return fileChooser_->enter(path);
 }
 
 void TMainForm::setTabOrder() {
@@ -479,6 +588,7 @@ void TMainForm::readFile() {
         // A selector per column past the board's outputs would never be used, and a
         // table of a million columns would build two million widgets.
         BuildColRanges(std::min<std::size_t>(columns, kBoardChannels));
+        recent_->add(QFile::decodeName(QByteArray::fromStdString(reading_->path())));
     } catch (const waveform::Stopped&) {
         // The window closes on the quit signal that stopped the load.
         plays_->readFailed();
