@@ -194,13 +194,21 @@ TEST_F(FirstLookTest, EscClearsRepeatWhileAStreamRuns) {
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     std::size_t blocksAtEsc = 0;
+    bool stillRepeating = false;
     whilePlaying([&] { click(form_->cbForever); },
                  [&](std::size_t blocks) {
                      if (blocks < 3) return true;
-                     blocksAtEsc = blocks;
-                     QTest::keyClick(form_->PlayButton, Qt::Key_Escape);
+                     if (blocksAtEsc == 0) {
+                         blocksAtEsc = blocks;
+                         QTest::keyClick(form_->PlayButton, Qt::Key_Escape);
+                     }
+                     // A few blocks more at most, so that a failure cannot keep it streaming.
+                     stillRepeating = form_->cbForever->isChecked();
+                     if (stillRepeating && blocks < blocksAtEsc + 5) return true;
+                     form_->cbForever->setChecked(false);
                      return false;
                  });
+    EXPECT_FALSE(stillRepeating);
     EXPECT_FALSE(form_->cbForever->isChecked());
     EXPECT_FALSE(form_->playing());
     EXPECT_LE(calls("DACOutputProcess").size(), blocksAtEsc + 1);
