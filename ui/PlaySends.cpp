@@ -18,9 +18,9 @@ std::string Grouped(std::size_t n) {
     return grouped;
 }
 
-std::string General(double value) {
+std::string General(double value, int digits) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
     return text;
 }
 
@@ -48,8 +48,8 @@ std::string SentText(const board::PlayStarted& start, const board::PlayResult& r
     std::string text = "Last Play sent ";
     text += last == 0 ? std::string("nothing") : "rows 1-" + Grouped(last) + " of " + Grouped(rows);
     text += ": " + Grouped(scans) + (scans == 1 ? " scan, " : " scans, ");
-    text += General(passes) + (passes == 1 ? " pass" : " passes");
-    text += ", at " + General(start.rateHz) + " Hz, " + SettingsText(start.settings);
+    text += General(passes, 3) + (passes == 1 ? " pass" : " passes");
+    text += ", at " + General(start.rateHz, 6) + " Hz, " + SettingsText(start.settings);
     if (result.outcome == board::PlayOutcome::BlockFailed)
         text += "; the board refused a block (status " + std::to_string(result.status) + ")";
     return text;
