@@ -170,36 +170,25 @@ void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
 }
 
 // Grid lines and their volts for one lane, labels in the margin left of it.
-// In lanes a label stays inside its lane, and the channel's number shows
-// where the labels leave room.
+// The channel's number shows where the labels leave room.
 void DrawVoltGrid(QPainter& painter, const TPlotLane& lane, const waveform::Preview* p,
                   const QRect& area, bool laned) {
     const QFontMetrics fm = painter.fontMetrics();
     const QRect& r = lane.rect;
-    const int rows = std::max(1, r.height() / (fm.height() * 5 / 2));
     const QRect margin(area.left(), r.top(), r.left() - area.left() - 3, r.height());
-    const bool labelled = !laned || r.height() >= 2 * fm.height();
     const QColor ink = laned && lane.channel ? ChannelColor(*lane.channel).darker(130) : kAxisText;
-    const double step = NiceStep((lane.top - lane.bottom) / rows);
-    const int decimals = DecimalsFor(step);
-    std::vector<QRect> taken;
-    for (double v = std::ceil(lane.bottom / step - 1e-9) * step; v <= lane.top + step * 1e-6;
-         v += step) {
-        const int y = static_cast<int>(std::lround(lane.y(v)));
+    const std::vector<TVoltLabel> labels = VoltLabels(lane, fm, margin, laned);
+    for (const TVoltLabel& label : labels) {
+        const int y = static_cast<int>(std::lround(lane.y(label.volts)));
         painter.setPen(kGrid);
         painter.drawLine(r.left(), y, r.right(), y);
-        if (!labelled) continue;
-        QRect label(margin.left(), y - fm.height() / 2, margin.width(), fm.height());
-        if (laned) {
-            // Kept inside the lane, clear of the label before it.
-            if (label.top() < r.top()) label.moveTop(r.top());
-            if (label.bottom() > r.bottom()) label.moveBottom(r.bottom());
-            if (!taken.empty() && label.intersects(taken.back())) continue;
-        }
-        taken.push_back(label);
+        if (label.place.isNull()) continue;
         painter.setPen(ink);
-        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, VoltText(v, decimals));
+        painter.drawText(label.place, Qt::AlignRight | Qt::AlignVCenter, label.text);
     }
+    std::vector<QRect> taken;
+    for (const TVoltLabel& label : labels)
+        if (!label.place.isNull()) taken.push_back(label.place);
     if (laned && lane.channel && r.height() >= fm.height() - 2) {
         const QString tag = QStringLiteral("Ch %1").arg(*lane.channel + 1);
         const QRect box(margin.left(), r.center().y() - fm.height() / 2, fm.horizontalAdvance(tag),
@@ -248,6 +237,31 @@ void DrawTimeAxis(QPainter& painter, const TPlotFrame& frame, double rateHz, std
         const int left = std::clamp(x - w / 2, r.left(), r.right() - w);
         painter.drawText(QPoint(left, baseline), text);
     }
+}
+
+// The rows after the sent ones, faded behind a veil, with a dashed line where
+// the sent ones end.
+void DrawNotSent(QPainter& painter, const TPlotFrame& frame, std::size_t sentRows,
+                 std::size_t scans) {
+    if (sentRows >= scans) return;
+    const QRect& r = frame.traces;
+    const int x = static_cast<int>(std::lround(frame.xOf(static_cast<double>(sentRows))));
+    if (x > r.right()) return;
+    const QRect veil(QPoint(std::max(x, r.left()), r.top()), r.bottomRight());
+    painter.save();
+    painter.fillRect(veil, QColor(255, 255, 255, 190));
+    painter.fillRect(veil, QBrush(kHidden, Qt::BDiagPattern));
+    if (x >= r.left()) {
+        painter.setPen(QPen(kNote, 1, Qt::DashLine));
+        painter.drawLine(x, r.top(), x, r.bottom());
+    }
+    const QString text = QStringLiteral("not sent");
+    const QFontMetrics fm = painter.fontMetrics();
+    if (veil.width() > fm.horizontalAdvance(text) + 8) {
+        painter.setPen(kNote);
+        painter.drawText(veil.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    painter.restore();
 }
 
 // Each entry's text and colour: full names, and the numbers alone for when
@@ -379,6 +393,9 @@ void LayStrip(TPlotFrame& f, const QFontMetrics& fm, const waveform::Preview* p,
               const TPlotDecor& decor, int top, int width, int areaHeight) {
     std::vector<std::pair<QString, QColor>> texts;
     if (!decor.note.isEmpty()) texts.emplace_back(decor.note, kNote);
+    if (p && p->table)
+        for (const QString& line : decor.sends.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            texts.emplace_back(line, kNote);
     if (p)
         for (const std::string& w : p->warnings)
             texts.emplace_back(QString::fromUtf8(w.data(), static_cast<qsizetype>(w.size())),
@@ -487,6 +504,33 @@ std::optional<std::size_t> TPlotFrame::legendAt(QPoint p) const {
     return std::nullopt;
 }
 
+std::vector<TVoltLabel> VoltLabels(const TPlotLane& lane, const QFontMetrics& fm,
+                                   const QRect& margin, bool laned) {
+    const QRect& r = lane.rect;
+    // In a lane a label sits at its own volts or not at all, so a short lane
+    // shows fewer of them rather than one pulled off its line.
+    const int spacing = laned ? fm.height() * 2 : fm.height() * 5 / 2;
+    const int rows = std::max(laned ? 2 : 1, r.height() / spacing);
+    const double step = NiceStep((lane.top - lane.bottom) / rows);
+    const int decimals = DecimalsFor(step);
+    std::vector<TVoltLabel> labels;
+    QRect last;
+    for (double v = std::ceil(lane.bottom / step - 1e-9) * step; v <= lane.top + step * 1e-6;
+         v += step) {
+        const int y = static_cast<int>(std::lround(lane.y(v)));
+        TVoltLabel label{v, VoltText(v, decimals), {}};
+        const QRect place(margin.left(), y - fm.height() / 2, margin.width(), fm.height());
+        const bool fits = !laned || (place.top() >= r.top() && place.bottom() <= r.bottom() + 1);
+        const bool labelled = !laned || r.height() >= 2 * fm.height();
+        if (labelled && fits && !(laned && !last.isNull() && place.intersects(last))) {
+            label.place = place;
+            last = place;
+        }
+        labels.push_back(std::move(label));
+    }
+    return labels;
+}
+
 TPlotFrame PlotFrame(const QRect& area, const QFontMetrics& fm, const waveform::Preview* preview,
                      const TPlotWindow& window, const TPlotDecor& decor) {
     TPlotFrame f;
@@ -562,8 +606,7 @@ void PaintPlotBase(QPainter& painter, const QRect& area, const waveform::Preview
     const QFontMetrics fm = painter.fontMetrics();
     if (!preview || !preview->table) {
         painter.setPen(kAxisText);
-        painter.drawText(area, Qt::AlignCenter,
-                         QStringLiteral("Load a table to see what Play sends"));
+        painter.drawText(area, Qt::AlignCenter, decor.empty);
         painter.restore();
         return;
     }
@@ -597,6 +640,7 @@ void PaintPlotBase(QPainter& painter, const QRect& area, const waveform::Preview
                 if (decor.look.shown(ch)) DrawTrace(painter, *preview, ch, frame, lane);
         }
         painter.restore();
+        if (decor.sentRows) DrawNotSent(painter, frame, *decor.sentRows, scans);
     }
     painter.restore();
 }

@@ -65,6 +65,12 @@ struct TPlotDecor {
     std::optional<int> hoverX; // pointer's x: a cursor line (the readout is the window's tooltip)
     TPlotLook look;
     int stripRowsMost = 6; // lines of the warnings strip at most; fewer in a low plot
+    // Rows [0, sentRows) are what Play sends; the rows after them are drawn
+    // faded, as not sent. None: every row is sent.
+    std::optional<std::size_t> sentRows;
+    QString sends; // a line after the note: what Play sends, what the last Play sent
+    // What an empty plot says: while a table converts, that it converts.
+    QString empty = QStringLiteral("Load a table to see what Play sends");
 };
 
 // One volt axis: a lane, or the one all channels share when overlaid.
@@ -107,6 +113,18 @@ struct TPlotFrame {
 };
 
 QColor ChannelColor(std::size_t ch);
+
+// A grid line of a volt axis and its label's place in the margin (null: the
+// line is drawn without a label, where the lane has no room for one).
+struct TVoltLabel {
+    double volts = 0;
+    QString text;
+    QRect place;
+};
+// The grid lines of a lane and their labels: at their true volts, in lanes
+// only those that fit inside the lane, clear of each other.
+std::vector<TVoltLabel> VoltLabels(const TPlotLane& lane, const QFontMetrics& fm,
+                                   const QRect& margin, bool laned);
 // The frame PaintPlot draws in `area` with the painter's font metrics fm.
 TPlotFrame PlotFrame(const QRect& area, const QFontMetrics& fm, const waveform::Preview* preview,
                      const TPlotWindow& window, const TPlotDecor& decor = {});

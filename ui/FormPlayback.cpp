@@ -109,6 +109,6 @@ void TFormPlayback::finished(std::uint64_t play, const board::PlayResult& result
             break;
         }
         beforeParsing_.erase(play);
-        view_.ended(play);
+        view_.ended(play, result);
     });
 }

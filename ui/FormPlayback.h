@@ -29,7 +29,7 @@ struct TPlaybackView {
     std::function<void(std::uint64_t, const board::PlayStarted&)> started;
     // The name of the file a Play's table came from, for the place of a cell that fails.
     std::function<QString(std::uint64_t)> fileName;
-    std::function<void(std::uint64_t)> ended;
+    std::function<void(std::uint64_t, const board::PlayResult&)> ended;
 };
 
 class TFormPlayback : public board::PlayerEvents {

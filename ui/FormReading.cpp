@@ -19,10 +19,11 @@ QString Text(const std::string& s) {
 
 } // namespace
 
-TFormReading::TFormReading(TPlotView& plot, QWidget& window, Window hooks)
+TFormReading::TFormReading(TPlotView& plot, QWidget& barParent, QWidget& window, Window hooks)
     : QObject(&window), window_(window), hooks_(std::move(hooks)) {
-    bar_ = new TReadingBar(plot, {[this] { applyHint(); }, [this](TTimeUse use) { useTime(use); },
-                                  [this] { openReading(); }});
+    bar_ =
+        new TReadingBar(barParent, {[this] { applyHint(); }, [this](TTimeUse use) { useTime(use); },
+                                    [this] { openReading(); }});
     ReadingAction = new QAction(QStringLiteral("Reading (lines, &columns, run)\u2026"), this);
     ReadingAction->setObjectName(QStringLiteral("ReadingAction"));
     ReadingAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));

@@ -1,6 +1,6 @@
 #pragma once
 // The window's side of reading a table: which file is read and how (the
-// user's choice, kept until another file is loaded), the bar over the plot
+// user's choice, kept until another file is loaded), the bar under the plot
 // that offers the hint and the time column's uses, and the Reading… dialog.
 // A changed choice reads the file again through the window's own load.
 #include "ui/TableReading.h"
@@ -23,7 +23,8 @@ public:
         std::function<int()> rate;       // the rate Play takes
         std::function<void(int)> setRate;
     };
-    TFormReading(TPlotView& plot, QWidget& window, Window hooks);
+    // The bar is made in barParent, under the plot.
+    TFormReading(TPlotView& plot, QWidget& barParent, QWidget& window, Window hooks);
     ~TFormReading() override;
 
     // A new file (the file system's bytes), read as written.

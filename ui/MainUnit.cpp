@@ -13,12 +13,16 @@
 #include "ui/LineView.h"
 #include "ui/MessageFont.h"
 #include "ui/PlayController.h"
+#include "ui/PlaySends.h"
 #include "ui/PlotAlone.h"
 #include "ui/PlotMenu.h"
 #include "ui/PlotView.h"
 #include "ui/RadioGroup.h"
+#include "ui/ReadingBar.h"
+#include "ui/RecentFiles.h"
 #include "ui/RowSplitter.h"
 #include "ui/Splitter.h"
+#include "ui/WindowSize.h"
 #include "waveform/BoardRange.h"
 
 #include <QAction>
@@ -26,11 +30,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -129,31 +137,39 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     // Below the design size the controls would cover each other.
     setMinimumSize(kClientSize);
     resize(kClientSize);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - kOuterSize.width()) / 2,
-             area.y() + (area.height() - kOuterSize.height()) / 2);
-    }
     createControls();
-    reading_ = new TFormReading(*WavePlot, *this,
+    reading_ = new TFormReading(*WavePlot, *MainPanel, *this,
                                 {[this] { ReadAgain(); }, [this] { return tbHz->value(); },
                                  [this](int hz) { tbHz->setValue(hz); }});
+    reading_->bar().setPlacer([this] { mainPanelLayout_->realign(); });
+    mainPanelLayout_->realign();
+    createWindowActions();
     connect(tbHz, &QSlider::valueChanged, reading_, &TFormReading::rateChanged);
     setTabOrder();
     playback_ = std::make_unique<TFormPlayback>(TPlaybackView{
         this, PlayReportLabel, CountDataMemo, cbDisplayBuffer, cbForever,
         [this](std::uint64_t play, const board::PlayStarted& start) { playStarted(play, start); },
         [this](std::uint64_t play) { return plays_->fileName(play); },
-        [this](std::uint64_t play) { playEnded(play); }});
+        [this](std::uint64_t play, const board::PlayResult& result) { playEnded(play, result); }});
     plays_ = std::make_unique<TPlayController>(*playback_);
     connectHandlers();
     FormCreate();
+    // Once every control has its designed place, which the anchors keep.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize frame = kOuterSize - kClientSize;
+        const QSize opening = OpeningSize(area.size(), frame);
+        resize(opening);
+        move(area.x() + (area.width() - opening.width() - frame.width()) / 2,
+             area.y() + (area.height() - opening.height() - frame.height()) / 2);
+    }
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::createControls() {
     auto* formLayout = new TAlignLayout(this, kClientSize);
+    formLayout_ = formLayout;
     FileGroup = MakeGroup(this, "FileGroup", QStringLiteral("File"), {0, 0, 185, 440});
     MainPanel = Make<QWidget>(this, "MainPanel", {188, 0, 550, 440});
     createFileGroup(*formLayout);
@@ -254,7 +270,21 @@ void TMainForm::createPlot() {
         if (!at.streaming) return std::nullopt;
         return TPlayhead{at.startRow, at.rows, at.pass};
     });
+    PlotAwayNote = Make<QWidget>(MainPanel, "PlotAwayNote", kPlotPlace);
+    auto* awayLayout = new QHBoxLayout(PlotAwayNote);
+    awayLayout->addStretch();
+    awayLayout->addWidget(
+        new QLabel(QStringLiteral("The plot is in a window of its own."), PlotAwayNote));
+    PlotBackButton = new QPushButton(QStringLiteral("Bring the plot back"), PlotAwayNote);
+    PlotBackButton->setObjectName(QStringLiteral("PlotBackButton"));
+    awayLayout->addWidget(PlotBackButton);
+    awayLayout->addStretch();
+    PlotAwayNote->hide();
+    connect(PlotBackButton, &QPushButton::clicked, this, [this] { ShowPlotAlone(false); });
     ShowNextPlay = new QAction(QStringLiteral("Show the &next Play"), this);
+    ShowNextPlay->setToolTip(QStringLiteral(
+        "While a Play streams the plot shows what it sends; checked, it shows what the next "
+        "Play would send with the window's table and settings (Ctrl+N)"));
     ShowNextPlay->setObjectName(QStringLiteral("ShowNextPlay"));
     ShowNextPlay->setCheckable(true);
     ShowNextPlay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -346,6 +376,7 @@ void TMainForm::layOutMainPanel() {
     // Near the design width the status line's place reaches over "Pad raw data":
     // its text is centred in the part clear of the check box.
     mainPanelLayout_->afterRealign([this] {
+        placePlotBand();
         const int clear = cbPadRaw->geometry().right() + 4 - PlayReportLabel->x();
         PlayReportLabel->setContentsMargins(std::clamp(clear, 0, PlayReportLabel->width() / 2), 0,
                                             0, 0);
@@ -366,9 +397,29 @@ void TMainForm::setPlotDelta(int delta) {
     mainPanelLayout_->realign();
 }
 
+QRect TMainForm::plotBand() const {
+    const int rightMargin = kMainPanelSize.width() - (kPlotPlace.x() + kPlotPlace.width());
+    return {kPlotPlace.x(), kPlotPlace.y(), MainPanel->width() - rightMargin - kPlotPlace.x(),
+            kPlotPlace.height() + plotGrowth(MainPanel->height())};
+}
+
+void TMainForm::placePlotBand() {
+    QRect band = plotBand();
+    if (reading_ && !reading_->bar().isHidden()) {
+        TReadingBar& bar = reading_->bar();
+        // A row of its own at the band's bottom: the plot gives it up.
+        const int height = std::min(bar.sizeHint().height(), band.height());
+        bar.setGeometry(band.left(), band.bottom() + 1 - height, band.width(), height);
+        band.setBottom(band.bottom() - height);
+    }
+    PlotAwayNote->setGeometry(band);
+    if (!plotAlone_) WavePlot->setGeometry(band);
+}
+
 void TMainForm::ShowPlotAlone(bool alone) {
     if (alone == plotAlone_) return;
     plotAlone_ = alone;
+    PlotAwayNote->setVisible(alone);
     if (alone) {
         if (!plotWindow_) plotWindow_ = new TPlotAlone(this, [this] { ShowPlotAlone(false); });
         plotWindow_->hold(WavePlot);
@@ -380,6 +431,65 @@ void TMainForm::ShowPlotAlone(bool alone) {
     WavePlot->show();
     mainPanelLayout_->realign();
     if (plotWindow_->isVisible()) plotWindow_->hide();
+}
+
+void TMainForm::createWindowActions() {
+    OpenAction = new QAction(QStringLiteral("&Open\u2026"), this);
+    OpenAction->setObjectName(QStringLiteral("OpenAction"));
+    OpenAction->setShortcut(QKeySequence::Open);
+    connect(OpenAction, &QAction::triggered, this, &TMainForm::OpenActionClick);
+    addAction(OpenAction);
+    StopRepeatAction = new QAction(QStringLiteral("Stop repeating"), this);
+    StopRepeatAction->setObjectName(QStringLiteral("StopRepeatAction"));
+    StopRepeatAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(StopRepeatAction, &QAction::triggered, this, &TMainForm::EscapeKeyPress);
+    addAction(StopRepeatAction);
+    recent_ = new TRecentFiles(
+        *MainFileEdit, [this](const QString& path) { OpenFile(path); }, this);
+    fileDialog_ = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileName(
+            parent, QStringLiteral("Open a table"), folder,
+            QStringLiteral("Tables (*.tsv *.csv *.txt *.lvm);;All files (*)"));
+    };
+    BufDepthButton->setToolTip(QStringLiteral(
+        "Asks the board to keep 20 scans in its output buffer (vendor request 199, value 19)"));
+    BufDepth256Button->setToolTip(QStringLiteral(
+        "Asks the board to keep 256 scans in its output buffer (vendor request 199, value 255)"));
+    BufDepth1Button->setToolTip(QStringLiteral(
+        "Asks the board to use an output ring of 1 scan (vendor request 199, value 1); what the "
+        "board does with it is not documented"));
+    cbPadRaw->setToolTip(QStringLiteral(
+        "Kept from the original form: nothing reads it. Play always carries the first 19 scans "
+        "once more after the last row, so every block of 20 lies inside the codes"));
+    cbForever->setToolTip(QStringLiteral(
+        "Checked: Play sends every row in a loop until it is cleared (Esc clears it too). "
+        "Clear: Play sends one block, rows 1-20"));
+}
+
+void TMainForm::OpenActionClick() {
+    guarded([this] {
+        const QString chosen = fileDialog_ ? fileDialog_(this, QDir::currentPath()) : QString();
+        if (!chosen.isEmpty()) OpenFile(chosen);
+    });
+}
+
+void TMainForm::EscapeKeyPress() {
+    if (plays_->playing() && cbForever->isChecked()) cbForever->setChecked(false);
+}
+
+void TMainForm::setPaneWidths(int fileGroup, int rawView) {
+    // The main panel keeps its designed width at least.
+    const int widest = width() - kMainPanelSize.width() - FileSplitter->width();
+    FileGroup->resize(std::clamp(fileGroup, 30, std::max(30, widest)), FileGroup->height());
+    formLayout_->realign();
+    const int room = GroupBox2->width() - Splitter1->width() - 34;
+    CountDataMemo->resize(std::clamp(rawView, 30, std::max(30, room)), CountDataMemo->height());
+    debugLayout_->realign();
+    Splitter1Moved();
+}
+
+bool TMainForm::enterFolder(const std::string& path) {
+    return fileChooser_->enter(path);
 }
 
 void TMainForm::setTabOrder() {
@@ -407,6 +517,7 @@ void TMainForm::connectHandlers() {
     Splitter1->onMoved([this] { Splitter1Moved(); });
     connect(PlayButton, &QPushButton::clicked, this, &TMainForm::PlayButtonClick);
     connect(cbForever, &QCheckBox::toggled, this, &TMainForm::cbForeverClick);
+    connect(cbForever, &QCheckBox::toggled, this, &TMainForm::refreshPlot);
     connect(BufDepthButton, &QPushButton::clicked, this, &TMainForm::BufDepthButtonClick);
     connect(BufDepth256Button, &QPushButton::clicked, this, &TMainForm::BufDepth256ButtonClick);
     connect(BufDepth1Button, &QPushButton::clicked, this, &TMainForm::BufDepth1ButtonClick);
@@ -461,6 +572,7 @@ void TMainForm::ReadAgain() {
 
 void TMainForm::readFile() {
     const QString name = plays_->file().name;
+    lastSent_.clear();
     plays_->readFailed();
     FileLabel->clear();
     try {
@@ -476,6 +588,7 @@ void TMainForm::readFile() {
         // A selector per column past the board's outputs would never be used, and a
         // table of a million columns would build two million widgets.
         BuildColRanges(std::min<std::size_t>(columns, kBoardChannels));
+        recent_->add(QFile::decodeName(QByteArray::fromStdString(reading_->path())));
     } catch (const waveform::Stopped&) {
         // The window closes on the quit signal that stopped the load.
         plays_->readFailed();
@@ -514,6 +627,12 @@ void TMainForm::showPlotSource() {
     TPlotSource shown =
         ChoosePlotSource(nextPlay(), plays_->streaming(), ShowNextPlay->isChecked());
     WavePlot->setNote(QString::fromStdString(shown.note));
+    const TPlaySends sends =
+        WhatPlaySends(shown.table ? shown.table->rowCount() : 0, cbForever->isChecked());
+    QString sendsText = QString::fromStdString(sends.text);
+    if (!lastSent_.empty() && !plays_->streaming())
+        sendsText += QStringLiteral("\n") + QString::fromStdString(lastSent_);
+    WavePlot->setSends(sends.sentRows, sendsText);
     WavePlot->setSource(std::move(shown.table), std::move(shown.settings), std::move(shown.codes),
                         QString::fromStdString(shown.name));
     // The rate Play takes: the track bar's position.
@@ -631,11 +750,16 @@ const std::optional<TStreamSource>& TMainForm::playingSource() const {
 
 void TMainForm::playStarted(std::uint64_t play, const board::PlayStarted& start) {
     plays_->started(play, start);
+    lastStart_.emplace(play, start);
     WavePlot->followPlayhead(true);
     showPlotSource();
 }
 
-void TMainForm::playEnded(std::uint64_t play) {
+void TMainForm::playEnded(std::uint64_t play, const board::PlayResult& result) {
+    if (lastStart_ && lastStart_->first == play) {
+        lastSent_ = SentText(lastStart_->second, result);
+        lastStart_.reset();
+    }
     if (!plays_->ended(play)) return;
     WavePlot->followPlayhead(false);
     showPlotSource();

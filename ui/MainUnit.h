@@ -11,9 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -33,6 +35,7 @@ class TLineView;
 class TPlayController;
 class TPlotView;
 class TPlotAlone;
+class TRecentFiles;
 class TRadioGroup;
 class TRowSplitter;
 class TSplitter;
@@ -83,6 +86,23 @@ public:
     bool plotAlone() const { return plotAlone_; }
     void BuildColRanges(std::size_t count);
 
+    // Ctrl+O: the desktop's file dialog asks for a table, which opens as
+    // OpenFile opens it.
+    void OpenActionClick();
+    // The dialog that asks (parent, folder shown first) and answers a path, or
+    // nothing when cancelled: the desktop's unless another is given.
+    using TFileDialog = std::function<QString(QWidget*, const QString&)>;
+    void setFileDialog(TFileDialog dialog) { fileDialog_ = std::move(dialog); }
+    // Esc: a repeating stream ends after its current block, as clearing Repeat does.
+    void EscapeKeyPress();
+
+    // What the window keeps between launches besides its geometry.
+    int plotDelta() const { return plotDelta_; }
+    void setPlotDelta(int delta);
+    void setPaneWidths(int fileGroup, int rawView);
+    bool enterFolder(const std::string& path);
+    TRecentFiles& recentFiles() const { return *recent_; }
+
     const waveform::Table* fileRows() const;
     const std::vector<TColRange>& colRanges() const { return ColRanges; }
     // The Plays and the loaded file.
@@ -131,6 +151,11 @@ public:
     // border between it and the debug views.
     TPlotView* WavePlot;
     TRowSplitter* PlotSplitter;
+    // In the plot's band while the plot is in a window of its own.
+    QWidget* PlotAwayNote;
+    QPushButton* PlotBackButton;
+    QAction* OpenAction;
+    QAction* StopRepeatAction;
     // While a Play streams the plot shows it; checked, it shows what the next Play would send.
     QAction* ShowNextPlay;
 
@@ -157,7 +182,7 @@ private:
     void readFile();
     // From the player's events, on the window's thread.
     void playStarted(std::uint64_t play, const board::PlayStarted& start);
-    void playEnded(std::uint64_t play);
+    void playEnded(std::uint64_t play, const board::PlayResult& result);
     // Shows the loaded table under the current settings once the handler that asks has run.
     void refreshPlot();
     void showPlotSource();
@@ -165,13 +190,19 @@ private:
     template <class F> void guarded(F&& body);
     // How much taller than designed the plot is in a main panel this high.
     int plotGrowth(int panelHeight) const;
-    void setPlotDelta(int delta);
+    // The plot's band in the main panel; the reading bar takes its bottom rows.
+    QRect plotBand() const;
+    void placePlotBand();
+    void createWindowActions();
 
     std::vector<TColRange> ColRanges;
     waveform::StopToken loadStop_;
     TFormReading* reading_ = nullptr;
 
+    TAlignLayout* formLayout_ = nullptr;
     TAlignLayout* mainPanelLayout_ = nullptr;
+    TRecentFiles* recent_ = nullptr;
+    TFileDialog fileDialog_;
     int plotDelta_ = 0; // the user's change to the plot's share, by the bar under it
     int plotDeltaAtDrag_ = 0;
     bool plotAlone_ = false;
@@ -182,4 +213,7 @@ private:
     // After playback_: the player stops and joins before the events' target goes.
     std::unique_ptr<TPlayController> plays_;
     bool plotRefreshQueued_ = false;
+    // The Play that started last, until it ends and says what it sent.
+    std::optional<std::pair<std::uint64_t, board::PlayStarted>> lastStart_;
+    std::string lastSent_; // what the last Play sent, until another file is read
 };

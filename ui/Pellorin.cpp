@@ -2,9 +2,11 @@
 #include "ui/Fonts.h"
 #include "ui/MainUnit.h"
 #include "ui/QuitSignals.h"
+#include "ui/WindowSettings.h"
 #include "waveform/StopToken.h"
 
 #include <QApplication>
+#include <QSettings>
 
 #include <cstdio>
 #include <string>
@@ -39,12 +41,16 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     InstallFontSubstitutes();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("pellorin"),
+                       QStringLiteral("pellorin"));
     TMainForm form;
+    RestoreWindow(form, settings);
     form.SetDefaults();
     form.show();
     CloseOnQuitSignals(form);
     form.setLoadStop(waveform::StopToken(QuitRequested()));
     if (!command.file.empty()) form.OpenFile(command.file);
     const int status = QApplication::exec();
+    SaveWindow(form, settings);
     return QuitSignal() != 0 ? 128 + QuitSignal() : status;
 }

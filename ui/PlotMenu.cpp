@@ -11,6 +11,8 @@
 
 void ShowPlotMenu(TPlotView& view, QPoint globalPos, const TPlotMenuPlace& place) {
     QMenu menu(&view);
+    // "Show the next Play" explains itself on hover.
+    menu.setToolTipsVisible(true);
     const bool laned = view.frame().laned;
     const auto choose = [&view](TLaneMode mode) {
         TPlotLook look = view.look();

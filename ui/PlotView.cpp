@@ -5,6 +5,7 @@
 #include "waveform/BoardRange.h"
 
 #include <QContextMenuEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -71,6 +72,13 @@ void TPlotView::setNote(const QString& note) {
     update();
 }
 
+void TPlotView::setSends(std::optional<std::size_t> sentRows, const QString& text) {
+    if (sentRows == decor_.sentRows && text == decor_.sends) return;
+    decor_.sentRows = sentRows;
+    decor_.sends = text;
+    update();
+}
+
 void TPlotView::setPlayheadSource(std::function<std::optional<TPlayhead>()> source) {
     playheadSource_ = std::move(source);
 }
@@ -103,6 +111,10 @@ TPlotDecor TPlotView::paintDecor() const {
     TPlotDecor decor = decor_;
     decor.playhead = playhead_;
     decor.stale = !current();
+    if (decor.stale && askedTable_ && (!shown_ || !shown_->table))
+        decor.empty = QStringLiteral("Converting %1 rows\u2026")
+                          .arg(QLocale(QLocale::English)
+                                   .toString(static_cast<qulonglong>(askedTable_->rowCount())));
     return decor;
 }
 
@@ -192,8 +204,9 @@ QStringList TPlotView::readoutAt(int x) const {
 
 void TPlotView::paintEvent(QPaintEvent*) {
     const TPlotDecor decor = paintDecor();
-    const BaseKey key{size(),       shownNumber_, window_.first, window_.count,
-                      decor.rateHz, decor.note,   current(),     decor.look};
+    const BaseKey key{size(),         shownNumber_, window_.first, window_.count,
+                      decor.rateHz,   decor.note,   decor.sends,   decor.empty,
+                      decor.sentRows, current(),    decor.look};
     const qreal ratio = devicePixelRatioF();
     if (base_.isNull() || !(key == baseKey_)) {
         base_ = QPixmap(size() * ratio);

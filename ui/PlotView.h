@@ -39,6 +39,13 @@ public:
     void setRate(double hz);
     void setNote(const QString& note);
     const QString& note() const { return decor_.note; }
+    // What Play sends of the shown table: its first sentRows rows (none: all
+    // of them), the rest faded; and a line in the strip that says so.
+    void setSends(std::optional<std::size_t> sentRows, const QString& text);
+    std::optional<std::size_t> sentRows() const { return decor_.sentRows; }
+    const QString& sends() const { return decor_.sends; }
+    // What the plot says while it has nothing to draw.
+    QString emptyText() const { return paintDecor().empty; }
     // Polled at most 30 times a second while the playhead is followed.
     void setPlayheadSource(std::function<std::optional<TPlayhead>()> source);
     // From the player's events: on when a stream starts, off when the last Play ends.
@@ -117,7 +124,8 @@ private:
         QSize size;
         std::uint64_t shown = 0; // shownNumber_
         double first = 0, count = 0, rateHz = 0;
-        QString note;
+        QString note, sends, empty;
+        std::optional<std::size_t> sentRows;
         bool current = false;
         TPlotLook look;
         bool operator==(const BaseKey&) const = default;

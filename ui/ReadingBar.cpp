@@ -1,5 +1,7 @@
 #include "ui/ReadingBar.h"
 
+#include "ui/ElidedLabel.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,25 +13,22 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setFocusPolicy(Qt::TabFocus);
-    // Compact: the bar lies over the plot and should hide little of it.
+    // Compact: the bar takes its room from the plot.
     b->setStyleSheet(QStringLiteral("padding: 0px 6px;"));
     return b;
 }
 
 QLabel* Label(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
+    // A long text ends in "…"; the tooltip holds it whole.
+    auto* l = new TElidedLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    // A long hint is cut at the bar's edge; the tooltip holds it whole.
-    l->setMinimumWidth(1);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
 }
 
 } // namespace
 
-TReadingBar::TReadingBar(QWidget& plot, Actions actions)
-    : QFrame(&plot), actions_(std::move(actions)) {
+TReadingBar::TReadingBar(QWidget& parent, Actions actions)
+    : QFrame(&parent), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("ReadingBar"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -60,14 +59,16 @@ TReadingBar::TReadingBar(QWidget& plot, Actions actions)
 
     connect(ApplyHintButton, &QPushButton::clicked, this, [this] { actions_.applyHint(); });
     connect(ReadingButton, &QPushButton::clicked, this, [this] { actions_.openReading(); });
-    connect(CloseButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(CloseButton, &QPushButton::clicked, this, [this] {
+        hide();
+        if (placer_) placer_();
+    });
     connect(TimeChannelButton, &QPushButton::clicked, this,
             [this] { actions_.useTime(TTimeUse::Channel); });
     connect(TimeRateButton, &QPushButton::clicked, this,
             [this] { actions_.useTime(TTimeUse::Rate); });
     connect(TimeResampleButton, &QPushButton::clicked, this,
             [this] { actions_.useTime(TTimeUse::Resample); });
-    plot.installEventFilter(this);
     hide();
 }
 
@@ -95,17 +96,5 @@ void TReadingBar::offer(const TReadingOffer& offer) {
     TimeResampleButton->setText(QStringLiteral("Resample at %1 Hz").arg(offer.rateHz));
     TimeResampleButton->setEnabled(offer.timeUse != TTimeUse::Resample);
     setVisible(hint || time);
-    place();
-    raise();
-}
-
-bool TReadingBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent() && event->type() == QEvent::Resize) place();
-    return QFrame::eventFilter(watched, event);
-}
-
-void TReadingBar::place() {
-    const auto* plot = parentWidget();
-    const int height = std::min(sizeHint().height(), plot->height());
-    setGeometry(0, plot->height() - height, plot->width(), height);
+    if (placer_) placer_();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The bar along the bottom of the plot that offers what the reading found:
-// the hint with a button that applies it, and for a column rising like a
-// time axis one button for each thing it can do (play as a channel, give the
-// rate, give the times to resample at). It is a widget over the plot, shown
+// The bar under the plot that offers what the reading found: the hint with a
+// button that applies it, and for a column rising like a time axis one button
+// for each thing it can do (play as a channel, give the rate, give the times
+// to resample at). It takes a row of its own, which the plot gives up, shown
 // only while it has something to offer, and closed by its own button.
 #include "ui/TableReading.h"
 
@@ -29,9 +29,12 @@ public:
         std::function<void(TTimeUse)> useTime;
         std::function<void()> openReading;
     };
-    TReadingBar(QWidget& plot, Actions actions);
+    TReadingBar(QWidget& parent, Actions actions);
 
     void offer(const TReadingOffer& offer);
+    // Places the bar (and the plot beside it) whenever it shows, hides or
+    // changes its content.
+    void setPlacer(std::function<void()> placer) { placer_ = std::move(placer); }
     const TReadingOffer& offered() const { return offer_; }
 
     QLabel* HintLabel;
@@ -43,12 +46,8 @@ public:
     QPushButton* ReadingButton;
     QPushButton* CloseButton;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void place();
-
     Actions actions_;
+    std::function<void()> placer_;
     TReadingOffer offer_;
 };

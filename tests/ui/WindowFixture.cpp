@@ -38,6 +38,9 @@ void WindowTest::SetUp() {
     form_->SetDefaults();
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    // The tests place controls at the design size; the size the window opens
+    // at has its own tests.
+    form_->resize(738, 440);
 }
 
 void WindowTest::TearDown() {
