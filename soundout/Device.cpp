@@ -43,6 +43,7 @@ Device::Device() : settings_(ReadEnvironment()) {
 
 Device::~Device() {
     const std::lock_guard lock(mutex_);
+    Drain();
     Detach();
     if (settings_.report)
         std::fprintf(stderr,
@@ -63,6 +64,31 @@ void Device::Detach() {
         longestGapSeconds_, static_cast<double>(source.LongestGapFrames()) / client_->SampleRate());
     client_.reset();
     streaming_ = false;
+}
+
+void Device::Drain() {
+    // A board plays out its buffer after the program's last block; a client
+    // closed at once would cut it off. The queued scans last at most the
+    // queue's depth in the slowest board rate's periods: a server that stops
+    // meanwhile is not waited for.
+    if (!client_) return;
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(JackClient::kQueueScans / 256.0) + kStalled;
+    std::uint64_t periods = client_->Source().Periods();
+    auto moved = std::chrono::steady_clock::now();
+    while (client_->Queue().Size() > 0 && !client_->Gone()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto now = std::chrono::steady_clock::now();
+        if (const std::uint64_t seen = client_->Source().Periods(); seen != periods) {
+            periods = seen;
+            moved = now;
+        } else if (now - moved > kStalled || now > until) {
+            return;
+        }
+    }
+    // The last scan still plays for its period once it has left the queue.
+    std::this_thread::sleep_for(
+        std::chrono::duration<double>(2.0 * client_->PeriodFrames() / client_->SampleRate()));
 }
 
 std::uint32_t Device::Attach() {

@@ -20,7 +20,7 @@ namespace soundout {
 class Device {
 public:
     Device();  // connects when a server answers; reads the environment
-    ~Device(); // prints the report if asked, disconnects
+    ~Device(); // lets the queue play out, prints the report if asked, disconnects
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
@@ -35,6 +35,8 @@ public:
 private:
     // Connects when there is no client or the server dropped it; 0 or 1167.
     std::uint32_t Attach();
+    // Waits until the queued scans have played (never on a server that stopped).
+    void Drain();
     // Closes the client, keeping its counters for the report.
     void Detach();
     std::uint32_t Check(std::uint32_t device);
