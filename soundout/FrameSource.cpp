@@ -40,13 +40,14 @@ void FrameSource::Render(ScanRing<Scan>& ring, std::span<float* const> outputs,
             phase_ = 0;
     }
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
-        if (!haveCurrent_ && !waitedForFill_) {
-            if (Take(ring))
+        if (!haveCurrent_) {
+            // A stream's first scan arriving mid-period waits for the next
+            // period's start, where the queue's fill is looked at.
+            const Scan* front = waitedForFill_ ? nullptr : ring.Peek();
+            if (front && !front->firstOfStream && Take(ring))
                 phase_ = 0;
-            else if (inStream_)
+            else if (!front && inStream_)
                 ++dryFrames_;
-        } else if (!haveCurrent_ && inStream_) {
-            ++dryFrames_;
         }
         const Scan* next = mode_ == ClockMode::Linear ? ring.Peek() : nullptr;
         for (int output = 0; output < kOutputs; ++output)
