@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace soundtest {
 namespace {
@@ -62,15 +60,22 @@ void JackServer::Start() {
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
+    // Forked by hand so that the server dies with this process, even when a
+    // crash or a sanitizer's halt skips every destructor.
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp("jackd", argv.data());
+        _exit(127);
+    }
+    if (pid_ < 0) {
         pid_ = -1;
-        why_ = "cannot start jackd (Debian package jackd2): " + std::to_string(failed);
+        why_ = "cannot start jackd: fork failed";
         return;
     }
     const auto until = std::chrono::steady_clock::now() + kStartTimeout;
@@ -82,7 +87,9 @@ void JackServer::Start() {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            why_ = "jackd exited at start (status " + std::to_string(status) + ")";
+            why_ = WIFEXITED(status) && WEXITSTATUS(status) == 127
+                       ? "cannot run jackd (Debian package jackd2)"
+                       : "jackd exited at start (status " + std::to_string(status) + ")";
             return;
         }
         std::this_thread::sleep_for(50ms);
