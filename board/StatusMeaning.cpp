@@ -9,7 +9,7 @@ namespace board {
 namespace {
 
 // Sorted by status.
-constexpr std::array<std::pair<std::uint32_t, std::string_view>, 10> kMeanings = {{
+constexpr std::array<std::pair<std::uint32_t, std::string_view>, 12> kMeanings = {{
     {8, "the board's library ran out of memory"},
     {20, "no board at that device index"},
     {21, "the board is not ready for output"},
@@ -20,6 +20,9 @@ constexpr std::array<std::pair<std::uint32_t, std::string_view>, 10> kMeanings =
     {998, "the board's library was handed no data where it needs some"},
     {1117, "the board failed to transfer data (an I/O error)"},
     {1167, "the board is not connected"},
+    {1617, "the board went away during output (a sound output's JACK server stopped)"},
+    {2250, "an output lost its connection during output (a sound output's port was "
+           "disconnected)"},
 }};
 
 static_assert(std::is_sorted(kMeanings.begin(), kMeanings.end()), "kMeanings sorted by status");

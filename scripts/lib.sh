@@ -4,7 +4,7 @@
 PELLORIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian packages the build and the tests need.
-PELLORIN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
+PELLORIN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libjack-jackd2-dev jackd2
                          libgtest-dev libgmock-dev libbenchmark-dev help2man)
 # And those scripts/package and scripts/check-package need: dpkg-shlibdeps and
 # file for CPack's dependencies, the checks of the desktop file and man pages.

@@ -15,6 +15,9 @@ TEST(StatusMeaning, KnownStatusesAreExplainedOthersAreNot) {
         {21, "The board is not ready for output (21)."},
         {20, "No board at that device index (20)."},
         {8, "The board's library ran out of memory (8)."},
+        {1617, "The board went away during output (a sound output's JACK server stopped) (1617)."},
+        {2250, "An output lost its connection during output (a sound output's port was "
+               "disconnected) (2250)."},
         {0, ""},
         {7, ""},
         {1166, ""},
