@@ -66,6 +66,8 @@ void WritePiece(const GenerateSettings& s, std::size_t rows, std::size_t first, 
                 std::string& text, LineSpan* lines, const StopToken& stop) {
     const std::size_t channels = s.channels.size();
     std::vector<double> block(channels * kBlockRows);
+    // A row is printed into a buffer of its own and appended whole.
+    std::vector<char> row(channels * 20 + 1);
     const auto rate = static_cast<double>(s.rateHz);
     for (std::size_t start = first; start < end; start += kBlockRows) {
         if ((start - first) % kStopRows == 0) ThrowIfStopped(stop);
@@ -79,16 +81,17 @@ void WritePiece(const GenerateSettings& s, std::size_t rows, std::size_t first, 
                 throw SampleError(c, e);
             }
         }
-        char cell[24];
         for (std::size_t i = 0; i < count; ++i) {
+            char* p = row.data();
+            for (std::size_t c = 0; c < channels; ++c) {
+                p += FormatVolts(block[c * kBlockRows + i], p);
+                *p++ = '\t';
+            }
             LineSpan& line = lines[start - first + i];
             line.begin = text.size();
-            for (std::size_t c = 0; c < channels; ++c) {
-                if (c) text.push_back('\t');
-                text.append(cell, FormatVolts(block[c * kBlockRows + i], cell));
-            }
-            line.end = text.size();
-            text.push_back('\n');
+            line.end = line.begin + static_cast<std::size_t>(p - row.data()) - 1;
+            p[-1] = '\n';
+            text.append(row.data(), p);
         }
     }
 }

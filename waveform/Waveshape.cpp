@@ -16,7 +16,8 @@ constexpr std::array<std::string_view, 10> kNames{
 // lies exactly on an edge (50 Hz at 1000 Hz, n = 20) is seen there.
 double PeriodFraction(const Waveshape& w, std::size_t n, double rateHz) {
     const double turn = std::fmod(w.phaseDegrees, 360.0) / 360.0;
-    double cycles = std::fmod(w.frequency * static_cast<double>(n), rateHz) / rateHz + turn;
+    const double x = w.frequency * static_cast<double>(n);
+    double cycles = (x - std::floor(x / rateHz) * rateHz) / rateHz + turn;
     cycles -= std::floor(cycles);
     return cycles >= 1 ? 0 : cycles;
 }
