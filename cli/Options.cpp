@@ -317,13 +317,7 @@ private:
     }
 
     void setLength(std::string_view name, waveform::GeneratedLength length) {
-        if (!lengthOption_.empty() && lengthOption_ != name) {
-            error_ = lengthOption_ + " and " + std::string(name) +
-                     " cannot be combined: the table has one length";
-            return;
-        }
-        lengthOption_ = std::string(name);
-        options_.length = length;
+        if (claim(lengthOption_, name, "the table has one length")) options_.length = length;
     }
 
     // --generate in place of FILE. --seconds S alone makes the table S long,
@@ -415,13 +409,20 @@ private:
     }
 
     void setMode(std::string_view name, PlayMode mode) {
-        if (!modeOption_.empty() && modeOption_ != name) {
-            error_ = modeOption_ + " and " + std::string(name) +
-                     " cannot be combined: choose one of --once, --loops, --seconds, --forever";
-            return;
+        if (claim(modeOption_, name, "choose one of --once, --loops, --seconds, --forever"))
+            options_.mode = mode;
+    }
+
+    // `taken` holds the option given of a group that exclude each other; a
+    // second one of the group is refused (false, with the reason).
+    bool claim(std::string& taken, std::string_view name, std::string_view why) {
+        if (!taken.empty() && taken != name) {
+            error_ =
+                taken + " and " + std::string(name) + " cannot be combined: " + std::string(why);
+            return false;
         }
-        modeOption_ = std::string(name);
-        options_.mode = mode;
+        taken = std::string(name);
+        return true;
     }
 
     void file(std::string_view arg) {

@@ -161,17 +161,20 @@ void TGenerateDialog::shapeChosen(TGenerateRow& row) {
     if (index >= 0) row.WordsEdit->setText(DefaultWords(kShapes[static_cast<std::size_t>(index)]));
 }
 
+waveform::Waveshape TGenerateDialog::channel(std::size_t i) const {
+    const QString words =
+        Rows[i].ShapeCombo->currentText() + QLatin1Char(' ') + Rows[i].WordsEdit->text();
+    return waveform::ParseChannelSpec(words.toStdString(), i + 1);
+}
+
 std::optional<waveform::GenerateSettings> TGenerateDialog::settings() const {
     waveform::GenerateSettings s;
     s.rateHz = rateHz_();
-    for (std::size_t i = 0; i < Rows.size(); ++i) {
-        const QString words =
-            Rows[i].ShapeCombo->currentText() + QLatin1Char(' ') + Rows[i].WordsEdit->text();
-        try {
-            s.channels.push_back(waveform::ParseChannelSpec(words.toStdString(), i + 1));
-        } catch (const waveform::SpecError&) {
-            return std::nullopt;
-        }
+    try {
+        for (std::size_t i = 0; i < Rows.size(); ++i)
+            s.channels.push_back(channel(i));
+    } catch (const waveform::SpecError&) {
+        return std::nullopt;
     }
     using Kind = waveform::GeneratedLength::Kind;
     const int kind = LengthCombo->currentIndex();
@@ -183,14 +186,11 @@ std::optional<waveform::GenerateSettings> TGenerateDialog::settings() const {
 }
 
 QString TGenerateDialog::problem() const {
-    for (std::size_t i = 0; i < Rows.size(); ++i) {
-        const QString words =
-            Rows[i].ShapeCombo->currentText() + QLatin1Char(' ') + Rows[i].WordsEdit->text();
-        try {
-            waveform::ParseChannelSpec(words.toStdString(), i + 1);
-        } catch (const waveform::SpecError& e) {
-            return QString::fromStdString(e.what());
-        }
+    try {
+        for (std::size_t i = 0; i < Rows.size(); ++i)
+            channel(i);
+    } catch (const waveform::SpecError& e) {
+        return QString::fromStdString(e.what());
     }
     return {};
 }

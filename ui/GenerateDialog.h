@@ -47,6 +47,8 @@ public:
     QPushButton* OkButton;
 
 private:
+    // Row i's channel; throws SpecError naming the word it cannot read.
+    waveform::Waveshape channel(std::size_t i) const;
     void shapeChosen(TGenerateRow& row);
     void edited();
 
