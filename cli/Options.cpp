@@ -343,8 +343,14 @@ private:
             error_ = "--save and --plot name the same file " + Quoted(options_.save);
         }
         if (!error_.empty()) return;
-        if (lengthOption_.empty() && options_.mode == PlayMode::Seconds)
+        if (lengthOption_.empty() && options_.mode == PlayMode::Seconds) {
             options_.length = {waveform::GeneratedLength::Kind::Seconds, options_.seconds};
+            // Only the length, for a picture: it plays nothing.
+            if (options_.plot) {
+                modeOption_.clear();
+                options_.mode = PlayMode::Once;
+            }
+        }
         if (!channelsGiven_) options_.channels = options_.generate.size();
     }
 

@@ -51,7 +51,8 @@ protected:
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -71,8 +72,10 @@ TEST_F(Generate, ASquareGivesItsLevelsAtItsEdges) {
 // same codes.
 TEST_F(Generate, PlaysSavesAndLoadsBackTheSameCodes) {
     const std::vector<std::string> spec = {
-        "--generate", "sine 50Hz 4Vpp +5V; triangle 7Hz -3V..3V; noise seed 3; expr t*t",
-        "--range", "+-10V", "--rate", "2000", "--whole-periods"};
+        "--generate",     "sine 50Hz 4Vpp +5V; triangle 7Hz -3V..3V; noise seed 3; expr t*t",
+        "--range",        "+-10V",
+        "--rate",         "2000",
+        "--whole-periods"};
     auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> args = spec;
         args.insert(args.end(), more.begin(), more.end());
@@ -94,6 +97,13 @@ TEST_F(Generate, PlaysSavesAndLoadsBackTheSameCodes) {
                                     "--range", "+-10V", "--dry-run", "--codes", "--quiet"});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_EQ(Lines(loaded.out), codes);
+
+    // --seconds alone is the length of the table a picture shows too.
+    const ChildResult picture =
+        run({"--generate", "sine 50Hz", "--seconds", "0.5", "--plot", path("g.png")});
+    ASSERT_EQ(picture.exitCode, 0) << picture.err;
+    EXPECT_EQ(picture.out, "generated - 500 Rows, 1 Cols\n");
+    EXPECT_TRUE(fs::file_size(path("g.png")) > 0);
 
     // One pass over the table: exactly its rows, in order.
     const ChildResult played = run(with({"--loops", "1", "--quiet"}));
@@ -150,7 +160,8 @@ TEST_F(Generate, MistakesExitTwoNamingTheWord) {
          "(ln), log10, abs, floor, ceil, round, sign, min, max, atan2, pow)",
          true},
         {{"--generate", "dc 1V", "other.tsv"},
-         "--generate takes the place of the table file: got 'other.tsv' too", true},
+         "--generate takes the place of the table file: got 'other.tsv' too",
+         true},
         {{"--generate", "dc 1V", "--whole-periods"},
          "--generate: whole periods need a channel with a period (sine, square, triangle, "
          "sawtooth or pulse)",
@@ -161,17 +172,21 @@ TEST_F(Generate, MistakesExitTwoNamingTheWord) {
          "its start",
          false},
         {{"--generate", "expr 1/(t - 0.5)"},
-         "--generate: Ch 1: position 2: division by zero at t = 0.5 s", false},
+         "--generate: Ch 1: position 2: division by zero at t = 0.5 s",
+         false},
         {{"--generate", "dc 1V", "--save", "-x"},
          "--save: refusing to write a file named '-x', which looks like an option (write ./-x "
          "to mean a file)",
          true},
         {{"--generate", "dc 1V", "--save", "p.png", "--plot", "p.png"},
-         "--save and --plot name the same file 'p.png'", true},
-        {{"other.tsv", "--save", "x.tsv"}, "--save writes a generated table; it needs --generate",
+         "--save and --plot name the same file 'p.png'",
+         true},
+        {{"other.tsv", "--save", "x.tsv"},
+         "--save writes a generated table; it needs --generate",
          true},
         {{"other.tsv", "--whole-periods"},
-         "--whole-periods gives a generated table's length; it needs --generate", true},
+         "--whole-periods gives a generated table's length; it needs --generate",
+         true},
         {{"--generate", "dc 1V", "--columns", "2"},
          "--skip-lines, --columns, --run, --rate file and --resample read a file; they do not "
          "go with --generate",
