@@ -1,8 +1,8 @@
-// Generates a table of ROWS rows of the channels of SPEC at 1000 Hz, as
+// Generates a table of ROWS rows of the channels WAVES gives, at 1000 Hz, as
 // pellorin-play --generate does, and prints the time, the text's bytes and the
 // process's peak memory.
-//   generate-bench ROWS SPEC
-#include "waveform/GenerateSpec.h"
+//   generate-bench ROWS WAVES
+#include "waveform/ChannelWords.h"
 #include "waveform/GeneratedTable.h"
 
 #include <chrono>
@@ -13,13 +13,13 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: generate-bench ROWS SPEC\n");
+        std::fprintf(stderr, "usage: generate-bench ROWS WAVES\n");
         return 2;
     }
     const double rows = std::strtod(argv[1], nullptr);
     const int rate = 1000;
     waveform::GenerateSettings settings;
-    settings.channels = waveform::ParseGenerateSpec(argv[2]);
+    settings.channels = waveform::ParseChannels(argv[2]);
     settings.rateHz = rate;
     settings.length = {waveform::GeneratedLength::Kind::Seconds, rows / rate};
     const auto start = std::chrono::steady_clock::now();

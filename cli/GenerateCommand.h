@@ -1,5 +1,5 @@
 #pragma once
-// --generate SPEC: the table made of the channels instead of read from a
+// --generate WAVES: the table made of the channels instead of read from a
 // file, and --save OUT.tsv.
 #include "cli/Options.h"
 #include "waveform/StopToken.h"

@@ -3,7 +3,7 @@
 #include "board/BoardLimits.h"
 #include "board/PlayerEvents.h"
 #include "waveform/BoardRange.h"
-#include "waveform/GenerateSpec.h"
+#include "waveform/ChannelWords.h"
 #include "waveform/GeneratedTable.h"
 
 #include <algorithm>
@@ -272,7 +272,7 @@ private:
         } else if (name == "--plot") {
             plotFile(value);
         } else if (name == "--generate") {
-            generateSpec(value);
+            generateChannels(value);
         } else if (name == "--periods") {
             const auto n = Volts(value);
             if (!n || *n <= 0) {
@@ -304,14 +304,15 @@ private:
         }
     }
 
-    void generateSpec(std::string_view value) {
+    void generateChannels(std::string_view value) {
         if (!options_.generate.empty()) {
-            error_ = "one --generate at a time: put every channel in one SPEC, separated by ';'";
+            error_ = "one --generate at a time: put every channel in one WAVES argument, separated "
+                     "by ';'";
             return;
         }
         try {
-            options_.generate = waveform::ParseGenerateSpec(value);
-        } catch (const waveform::SpecError& e) {
+            options_.generate = waveform::ParseChannels(value);
+        } catch (const waveform::WordError& e) {
             error_ = std::string("--generate: ") + e.what();
         }
     }
@@ -481,10 +482,10 @@ std::string UsageText(std::string_view program) {
            " FILE [OPTION]...\n"
            "  or:  " +
            p +
-           " --generate SPEC [OPTION]...\n"
+           " --generate WAVES [OPTION]...\n"
            "Plays a tab- or comma-separated table of voltages to the board, one scan per row.\n"
            "FILE - reads the table from standard input.\n"
-           "  --generate SPEC  a generated table in place of FILE, one channel per ';':\n"
+           "  --generate WAVES  a generated table in place of FILE, one channel per ';':\n"
            "                 sine 50Hz 4Vpp +5V; square 10Hz 0V..5V duty 25%; dc 2.5V\n"
            "                 shapes: sine square triangle sawtooth dc pulse noise sweep\n"
            "                 logsweep expr; words: 50Hz, 0V..5V, 4Vpp, +5V, 90deg, duty 25%,\n"

@@ -53,7 +53,7 @@ struct Options {
     waveform::ReadChoice read;       // --skip-lines, --columns, --run
     bool rateFromFile = false;       // --rate file: the rate of an even time column
     bool resample = false;           // --resample HZ: at the time column's times, at `rate`
-    // --generate SPEC in place of FILE: the table is made of these channels,
+    // --generate WAVES in place of FILE: the table is made of these channels,
     // `length` long (--seconds, --periods N or --whole-periods); empty: a file.
     std::vector<waveform::Waveshape> generate;
     waveform::GeneratedLength length;

@@ -1,6 +1,6 @@
 #include "ui/GenerateDialog.h"
 
-#include "waveform/GenerateSpec.h"
+#include "waveform/ChannelWords.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -164,7 +164,7 @@ void TGenerateDialog::shapeChosen(TGenerateRow& row) {
 waveform::Waveshape TGenerateDialog::channel(std::size_t i) const {
     const QString words =
         Rows[i].ShapeCombo->currentText() + QLatin1Char(' ') + Rows[i].WordsEdit->text();
-    return waveform::ParseChannelSpec(words.toStdString(), i + 1);
+    return waveform::ParseChannel(words.toStdString(), i + 1);
 }
 
 std::optional<waveform::GenerateSettings> TGenerateDialog::settings() const {
@@ -173,7 +173,7 @@ std::optional<waveform::GenerateSettings> TGenerateDialog::settings() const {
     try {
         for (std::size_t i = 0; i < Rows.size(); ++i)
             s.channels.push_back(channel(i));
-    } catch (const waveform::SpecError&) {
+    } catch (const waveform::WordError&) {
         return std::nullopt;
     }
     using Kind = waveform::GeneratedLength::Kind;
@@ -189,7 +189,7 @@ QString TGenerateDialog::problem() const {
     try {
         for (std::size_t i = 0; i < Rows.size(); ++i)
             channel(i);
-    } catch (const waveform::SpecError& e) {
+    } catch (const waveform::WordError& e) {
         return QString::fromStdString(e.what());
     }
     return {};

@@ -47,7 +47,7 @@ public:
     QPushButton* OkButton;
 
 private:
-    // Row i's channel; throws SpecError naming the word it cannot read.
+    // Row i's channel; throws WordError naming the word it cannot read.
     waveform::Waveshape channel(std::size_t i) const;
     void shapeChosen(TGenerateRow& row);
     void edited();

@@ -1,5 +1,5 @@
-// pellorin-play --generate SPEC: a generated table plays, converts and saves
-// like a file; a SPEC it cannot read exits 2 naming the word.
+// pellorin-play --generate WAVES: a generated table plays, converts and saves
+// like a file; a word of WAVES it cannot read exits 2 naming it.
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -71,13 +71,13 @@ TEST_F(Generate, ASquareGivesItsLevelsAtItsEdges) {
 // What plays is what the dry run converts; the saved table loads back to the
 // same codes.
 TEST_F(Generate, PlaysSavesAndLoadsBackTheSameCodes) {
-    const std::vector<std::string> spec = {
+    const std::vector<std::string> words = {
         "--generate",     "sine 50Hz 4Vpp +5V; triangle 7Hz -3V..3V; noise seed 3; expr t*t",
         "--range",        "+-10V",
         "--rate",         "2000",
         "--whole-periods"};
     auto with = [&](std::vector<std::string> more) {
-        std::vector<std::string> args = spec;
+        std::vector<std::string> args = words;
         args.insert(args.end(), more.begin(), more.end());
         return args;
     };

@@ -15,9 +15,9 @@ inline constexpr std::size_t kMaxGeneratedChannels = 16;
 
 // A word that could not be read; what() is "channel 2: cannot read '10Hx':
 // expected ...".
-class SpecError : public std::runtime_error {
+class WordError : public std::runtime_error {
 public:
-    SpecError(std::size_t channel, std::string word, const std::string& expected);
+    WordError(std::size_t channel, std::string word, const std::string& expected);
     std::size_t channel() const { return channel_; } // from 1
     const std::string& word() const { return word_; }
 
@@ -26,10 +26,10 @@ private:
     std::string word_;
 };
 
-// The channels, 1 to 16. Throws SpecError.
-std::vector<Waveshape> ParseGenerateSpec(std::string_view spec);
+// The channels, 1 to 16. Throws WordError.
+std::vector<Waveshape> ParseChannels(std::string_view words);
 
 // One channel's words (no ';'); `channel` (from 1) names it in errors.
-Waveshape ParseChannelSpec(std::string_view words, std::size_t channel);
+Waveshape ParseChannel(std::string_view words, std::size_t channel);
 
 } // namespace waveform

@@ -1,4 +1,4 @@
-#include "waveform/GenerateSpec.h"
+#include "waveform/ChannelWords.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 namespace waveform {
 
-SpecError::SpecError(std::size_t channel, std::string word, const std::string& expected)
+WordError::WordError(std::size_t channel, std::string word, const std::string& expected)
     : std::runtime_error("channel " + std::to_string(channel) + ": cannot read '" + word +
                          "': expected " + expected),
       channel_(channel), word_(std::move(word)) {}
@@ -106,7 +106,7 @@ public:
 
 private:
     [[noreturn]] void fail(std::string_view word, const std::string& expected) const {
-        throw SpecError(channel_, std::string(word), expected);
+        throw WordError(channel_, std::string(word), expected);
     }
 
     Waveshape formula(std::string_view shapeWord) {
@@ -236,26 +236,26 @@ private:
 
 } // namespace
 
-Waveshape ParseChannelSpec(std::string_view words, std::size_t channel) {
+Waveshape ParseChannel(std::string_view words, std::size_t channel) {
     return ChannelReader(words, channel).read();
 }
 
-std::vector<Waveshape> ParseGenerateSpec(std::string_view spec) {
+std::vector<Waveshape> ParseChannels(std::string_view words) {
     std::vector<Waveshape> channels;
     std::size_t channel = 1;
     while (true) {
-        const std::size_t semicolon = spec.find(';');
-        const std::string_view part = spec.substr(0, semicolon);
+        const std::size_t semicolon = words.find(';');
+        const std::string_view part = words.substr(0, semicolon);
         const bool last = semicolon == std::string_view::npos;
         // A ';' after the last channel is no channel of its own.
         if (!(last && Trim(part).empty() && !channels.empty())) {
             if (channel > kMaxGeneratedChannels)
-                throw SpecError(channel, std::string(Trim(part)), "at most 16 channels");
-            if (Trim(part).empty()) throw SpecError(channel, "", kShapes);
-            channels.push_back(ParseChannelSpec(part, channel));
+                throw WordError(channel, std::string(Trim(part)), "at most 16 channels");
+            if (Trim(part).empty()) throw WordError(channel, "", kShapes);
+            channels.push_back(ParseChannel(part, channel));
         }
         if (last) break;
-        spec.remove_prefix(semicolon + 1);
+        words.remove_prefix(semicolon + 1);
         ++channel;
     }
     return channels;

@@ -1,8 +1,8 @@
-// pellorin-play's --generate SPEC from arbitrary text: a refusal names a
+// pellorin-play's --generate WAVES from arbitrary text: a refusal names a
 // channel and a word of the text, or the channels hold values a table can be
 // made of, and a short table of them has one printed number per cell.
 #include "fuzz/Check.h"
-#include "waveform/GenerateSpec.h"
+#include "waveform/ChannelWords.h"
 #include "waveform/GeneratedTable.h"
 
 #include <charconv>
@@ -62,14 +62,14 @@ void CheckTable(const std::vector<waveform::Waveshape>& channels, int rate) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 2000) return 0;
     const int rate = 256 + data[0] * 31; // 256 to 8161 Hz
-    const std::string spec(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string words(reinterpret_cast<const char*>(data + 1), size - 1);
     std::vector<waveform::Waveshape> channels;
     try {
-        channels = waveform::ParseGenerateSpec(spec);
-    } catch (const waveform::SpecError& e) {
+        channels = waveform::ParseChannels(words);
+    } catch (const waveform::WordError& e) {
         Check(e.channel() >= 1 && e.channel() <= waveform::kMaxGeneratedChannels + 1,
               "a refusal names a channel");
-        Check(spec.find(e.word()) != std::string::npos, "a refusal names a word of the text");
+        Check(words.find(e.word()) != std::string::npos, "a refusal names a word of the text");
         // what() is a C string: a word with a NUL byte shows up to it.
         const std::string word = e.word().substr(0, e.word().find('\0'));
         const std::string what = e.what();

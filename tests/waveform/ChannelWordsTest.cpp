@@ -1,4 +1,4 @@
-#include "waveform/GenerateSpec.h"
+#include "waveform/ChannelWords.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 
 namespace {
 
-using waveform::ParseGenerateSpec;
+using waveform::ParseChannels;
 using waveform::Shape;
-using waveform::SpecError;
+using waveform::WordError;
 
-TEST(Spec, ReadsTheExampleChannels) {
-    const auto ch = ParseGenerateSpec("sine 50Hz 4Vpp +5V; square 10Hz 0V..5V duty 25%; dc 2.5V");
+TEST(Channels, ReadsTheExampleChannels) {
+    const auto ch = ParseChannels("sine 50Hz 4Vpp +5V; square 10Hz 0V..5V duty 25%; dc 2.5V");
     ASSERT_EQ(ch.size(), 3u);
     EXPECT_EQ(ch[0].shape, Shape::Sine);
     EXPECT_EQ(ch[0].frequency, 50);
@@ -25,8 +25,8 @@ TEST(Spec, ReadsTheExampleChannels) {
     EXPECT_EQ(ch[2].offset(), 2.5);
 }
 
-TEST(Spec, ReadsEveryShapeAndUnit) {
-    const auto ch = ParseGenerateSpec(
+TEST(Channels, ReadsEveryShapeAndUnit) {
+    const auto ch = ParseChannels(
         "triangle 1.5kHz 500mVpp -1V 90deg; sawtooth 8Hz falling; pulse 20Hz 0V..3.3V width 2ms; "
         "noise -1V..1V seed 42; sweep 10Hz..1kHz; logsweep 20Hz..20kHz 180deg; "
         "expr 2.5 + 2*sin(2*pi*50*t);");
@@ -48,7 +48,7 @@ TEST(Spec, ReadsEveryShapeAndUnit) {
 }
 
 struct Mistake {
-    const char* spec;
+    const char* words;
     std::size_t channel;
     const char* word;
     const char* expected;
@@ -59,9 +59,9 @@ class Mistakes : public testing::TestWithParam<Mistake> {};
 TEST_P(Mistakes, NameTheWordAndWhatWasExpected) {
     const Mistake& m = GetParam();
     try {
-        ParseGenerateSpec(m.spec);
-        FAIL() << m.spec << " was read";
-    } catch (const SpecError& e) {
+        ParseChannels(m.words);
+        FAIL() << m.words << " was read";
+    } catch (const WordError& e) {
         EXPECT_EQ(e.channel(), m.channel) << e.what();
         EXPECT_EQ(e.word(), m.word) << e.what();
         const std::string what = e.what();
@@ -72,7 +72,7 @@ TEST_P(Mistakes, NameTheWordAndWhatWasExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specs, Mistakes,
+    Channels, Mistakes,
     testing::Values(Mistake{"sine 50Hz; sqare 10Hz", 2, "sqare", "expected a shape: sine"},
                     Mistake{"sine 10Hx", 1, "10Hx", "expected a frequency (50Hz"},
                     Mistake{"sine", 1, "sine", "a frequency after it"},
@@ -89,15 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Mistake{"expr (1 + t", 1, "(1", "'(' without its ')'"},
                     Mistake{"pulse 10Hz width 200ms", 1, "width", "no longer than the period"}));
 
-TEST(Spec, TakesSixteenChannelsAtMost) {
-    std::string spec;
+TEST(Channels, TakesSixteenChannelsAtMost) {
+    std::string words;
     for (int i = 0; i < 16; ++i)
-        spec += "dc 1V;";
-    EXPECT_EQ(ParseGenerateSpec(spec).size(), 16u);
+        words += "dc 1V;";
+    EXPECT_EQ(ParseChannels(words).size(), 16u);
     try {
-        ParseGenerateSpec(spec + "dc 2V");
+        ParseChannels(words + "dc 2V");
         FAIL();
-    } catch (const SpecError& e) {
+    } catch (const WordError& e) {
         EXPECT_EQ(e.channel(), 17u);
         EXPECT_NE(std::string(e.what()).find("at most 16 channels"), std::string::npos);
     }
