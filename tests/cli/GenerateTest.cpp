@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using clitest::ChildResult;
+using clitest::Lines;
 
 const std::string kTryHelp = "Try 'pellorin-play --help' for more information.\n";
 
@@ -47,14 +48,6 @@ protected:
     }
     clitest::TempDir dir_;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST_F(Generate, ASquareGivesItsLevelsAtItsEdges) {
     // 10 Hz at 1000 Hz: 100 rows a period, the first 25 at 5 V (FFFF on 0-5V).
