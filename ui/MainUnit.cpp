@@ -510,6 +510,8 @@ void TMainForm::previewGenerated(const waveform::LoadedTable* table) {
 
 void TMainForm::useGenerated(waveform::LoadedTable table) {
     guarded([this, &table] {
+        // No file stands behind it: Reading… has nothing to read again.
+        reading_->start({});
         reading_->failed();
         plays_->reading(
             QString::fromLatin1(waveform::kGeneratedName.data(),
