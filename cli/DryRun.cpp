@@ -84,9 +84,10 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
     }
     if (options.stats) {
         const std::uint64_t peak = PeakMemoryBytes();
-        // Standard input has no size of its own: the text read stands for it.
-        const std::uint64_t fileSize =
-            options.file == "-" ? converted.textBytes : FileSizeBytes(options.file);
+        // Standard input and a generated table have no file size: their text stands for it.
+        const std::uint64_t fileSize = options.file == "-" || !options.generate.empty()
+                                           ? converted.textBytes
+                                           : FileSizeBytes(options.file);
         char phases[128];
         if (converted.streamed)
             std::snprintf(phases, sizeof phases,
@@ -110,7 +111,8 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
 
 bool StreamsToCodes(const Options& options) {
     return options.dryRun && options.quiet && !options.plot && options.file != "-" &&
-           options.read.isDefault() && !options.rateFromFile && !options.resample;
+           options.generate.empty() && options.read.isDefault() && !options.rateFromFile &&
+           !options.resample;
 }
 
 int RunStreamedDryRun(const Options& options, waveform::ScanBuffer buffer, double seconds) {

@@ -2,6 +2,7 @@
 // board, or with --dry-run only converts it.
 #include "board/PlayerEvents.h"
 #include "cli/DryRun.h"
+#include "cli/GenerateCommand.h"
 #include "cli/Options.h"
 #include "cli/Warnings.h"
 #ifdef PELLORIN_PLOT
@@ -94,7 +95,9 @@ int Run(int argc, char** argv) {
     waveform::LoadedTable loaded;
     try {
         // "-" is standard input, so that a script can pipe a table in.
-        if (options.file == "-") {
+        if (!options.generate.empty()) {
+            if (const auto ended = cli::GenerateInto(options, loaded, stop)) return *ended;
+        } else if (options.file == "-") {
             std::string text = waveform::StreamToString(STDIN_FILENO, stop);
             // A pipe cut short (a writer killed mid-line) shows as a last line without
             // its newline; its last cell may be a number cut in half.

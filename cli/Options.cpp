@@ -3,6 +3,8 @@
 #include "board/BoardLimits.h"
 #include "board/PlayerEvents.h"
 #include "waveform/BoardRange.h"
+#include "waveform/ChannelWords.h"
+#include "waveform/GeneratedTable.h"
 
 #include <algorithm>
 #include <charconv>
@@ -71,7 +73,9 @@ private:
     // The checks that need the whole command line.
     void finish() {
         if (options_.help || options_.version) return;
-        if (options_.file.empty()) {
+        generated();
+        if (!error_.empty()) return;
+        if (options_.file.empty() && options_.generate.empty()) {
             error_ = "no table file given";
         } else if (sized_ && !options_.plot) {
             error_ = "--width and --height size the picture of --plot, which is missing";
@@ -123,7 +127,7 @@ private:
             name == "--seconds" || name == "--idle" || name == "--plot" || name == "--width" ||
             name == "--height" || name == "--columns" || name == "--skip-lines" ||
             name == "--run" || name == "--resample" || name == "--show" || name == "--from" ||
-            name == "--to") {
+            name == "--to" || name == "--generate" || name == "--periods" || name == "--save") {
             const auto value = inlineValue ? inlineValue : takeValue(name);
             if (value) valued(name, *value);
             return;
@@ -139,6 +143,14 @@ private:
         if (name == "--quiet" || name == "-q") target = &options_.quiet;
         if (name == "--help" || name == "-h") target = &options_.help;
         if (name == "--version") target = &options_.version;
+        if (name == "--whole-periods") {
+            if (inlineValue) {
+                error_ = "--whole-periods takes no value";
+                return true;
+            }
+            setLength(name, {waveform::GeneratedLength::Kind::WholePeriods, 0});
+            return true;
+        }
         if (name == "--lanes" || name == "--overlaid") {
             if (inlineValue) {
                 error_ = std::string(name) + " takes no value";
@@ -180,6 +192,7 @@ private:
                 return;
             }
             options_.channels = *n;
+            channelsGiven_ = true;
         } else if (name == "--range") {
             const auto range = waveform::ParseRangeName(value);
             if (!range) {
@@ -258,6 +271,24 @@ private:
             options_.read.run = value == "all" ? waveform::ReadChoice::kAllRuns : *k;
         } else if (name == "--plot") {
             plotFile(value);
+        } else if (name == "--generate") {
+            generateChannels(value);
+        } else if (name == "--periods") {
+            const auto n = Volts(value);
+            if (!n || *n <= 0) {
+                error_ = "--periods must be a number of periods above 0, not " + Quoted(value);
+                return;
+            }
+            setLength(name, {waveform::GeneratedLength::Kind::Periods, *n});
+        } else if (name == "--save") {
+            if (value.empty() || value.starts_with("-")) {
+                error_ = "--save: refusing to write a file named " + Quoted(value) +
+                         (value.empty() ? ""
+                                        : ", which looks like an option (write ./" +
+                                              std::string(value) + " to mean a file)");
+                return;
+            }
+            options_.save = std::string(value);
         } else if (name == "--show") {
             showChannels(value);
         } else if (name == "--from" || name == "--to") {
@@ -271,6 +302,57 @@ private:
         } else {
             pictureSide(name, value);
         }
+    }
+
+    void generateChannels(std::string_view value) {
+        if (!options_.generate.empty()) {
+            error_ = "one --generate at a time: put every channel in one WAVES argument, separated "
+                     "by ';'";
+            return;
+        }
+        try {
+            options_.generate = waveform::ParseChannels(value);
+        } catch (const waveform::WordError& e) {
+            error_ = std::string("--generate: ") + e.what();
+        }
+    }
+
+    void setLength(std::string_view name, waveform::GeneratedLength length) {
+        if (claim(lengthOption_, name, "the table has one length")) options_.length = length;
+    }
+
+    // --generate in place of FILE. --seconds S alone makes the table S long,
+    // so it plays exactly round(S x rate) scans, one pass; with --periods or
+    // --whole-periods making the length, --seconds is the play's length as
+    // for a file.
+    void generated() {
+        if (options_.generate.empty()) {
+            if (!lengthOption_.empty())
+                error_ = lengthOption_ + " gives a generated table's length; it needs --generate";
+            else if (!options_.save.empty())
+                error_ = "--save writes a generated table; it needs --generate";
+            return;
+        }
+        if (!options_.file.empty()) {
+            error_ = "--generate takes the place of the table file: got " + Quoted(options_.file) +
+                     " too";
+        } else if (!options_.read.isDefault() || options_.rateFromFile || options_.resample) {
+            error_ = "--skip-lines, --columns, --run, --rate file and --resample read a file; "
+                     "they do not go with --generate";
+        } else if (!options_.save.empty() && options_.plot &&
+                   options_.plot->file == options_.save) {
+            error_ = "--save and --plot name the same file " + Quoted(options_.save);
+        }
+        if (!error_.empty()) return;
+        if (lengthOption_.empty() && options_.mode == PlayMode::Seconds) {
+            options_.length = {waveform::GeneratedLength::Kind::Seconds, options_.seconds};
+            // Only the length, for a picture: it plays nothing.
+            if (options_.plot) {
+                modeOption_.clear();
+                options_.mode = PlayMode::Once;
+            }
+        }
+        if (!channelsGiven_) options_.channels = options_.generate.size();
     }
 
     void plotFile(std::string_view value) {
@@ -334,13 +416,20 @@ private:
     }
 
     void setMode(std::string_view name, PlayMode mode) {
-        if (!modeOption_.empty() && modeOption_ != name) {
-            error_ = modeOption_ + " and " + std::string(name) +
-                     " cannot be combined: choose one of --once, --loops, --seconds, --forever";
-            return;
+        if (claim(modeOption_, name, "choose one of --once, --loops, --seconds, --forever"))
+            options_.mode = mode;
+    }
+
+    // `taken` holds the option given of a group that exclude each other; a
+    // second one of the group is refused (false, with the reason).
+    bool claim(std::string& taken, std::string_view name, std::string_view why) {
+        if (!taken.empty() && taken != name) {
+            error_ =
+                taken + " and " + std::string(name) + " cannot be combined: " + std::string(why);
+            return false;
         }
-        modeOption_ = std::string(name);
-        options_.mode = mode;
+        taken = std::string(name);
+        return true;
     }
 
     void file(std::string_view arg) {
@@ -361,6 +450,8 @@ private:
     bool onlyFiles_ = false;
     std::string modeOption_;
     std::string rateOption_;
+    std::string lengthOption_; // --periods or --whole-periods
+    bool channelsGiven_ = false;
     std::string idleText_;    // --idle's level as given, for the message
     std::string secondsText_; // --seconds as given
     bool sized_ = false;
@@ -381,6 +472,7 @@ ParseResult ParseArguments(std::span<const std::string_view> args) {
 }
 
 std::string TableName(const Options& options) {
+    if (!options.generate.empty()) return std::string(waveform::kGeneratedName);
     return options.file == "-" ? "stdin" : options.file;
 }
 
@@ -388,8 +480,24 @@ std::string UsageText(std::string_view program) {
     const std::string p(program);
     return "Usage: " + p +
            " FILE [OPTION]...\n"
+           "  or:  " +
+           p +
+           " --generate WAVES [OPTION]...\n"
            "Plays a tab- or comma-separated table of voltages to the board, one scan per row.\n"
            "FILE - reads the table from standard input.\n"
+           "  --generate WAVES  a generated table in place of FILE, one channel per ';':\n"
+           "                 sine 50Hz 4Vpp +5V; square 10Hz 0V..5V duty 25%; dc 2.5V\n"
+           "                 shapes: sine square triangle sawtooth dc pulse noise sweep\n"
+           "                 logsweep expr; words: 50Hz, 0V..5V, 4Vpp, +5V, 90deg, duty 25%,\n"
+           "                 width 2ms, seed 7, rising|falling, 10Hz..1kHz (sweeps),\n"
+           "                 expr FORMULA of t in seconds (2.5 + 2*sin(2*pi*50*t))\n"
+           "  --periods N    the generated table holds N periods of its slowest channel\n"
+           "  --whole-periods  the shortest length at which every channel ends on a whole\n"
+           "                 period, so a loop has no seam\n"
+           "                 (default length: --seconds S, or 1 s; --seconds S alone makes\n"
+           "                 the table S long and plays it once through)\n"
+           "  --save OUT.tsv write the generated table (a header line, then the volts) and\n"
+           "                 play nothing; an existing OUT.tsv is replaced\n"
            "Options (the flags are off unless given):\n"
            "  --channels N   channels per scan, 1 to " +
            std::to_string(board::kChannels) +

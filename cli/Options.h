@@ -1,7 +1,9 @@
 #pragma once
 // The command line of pellorin-play, parsed by a pure function so that every
 // accepted and refused spelling can be checked without running the program.
+#include "waveform/GeneratedLength.h"
 #include "waveform/ReadChoice.h"
+#include "waveform/Waveshape.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -50,6 +53,11 @@ struct Options {
     waveform::ReadChoice read;       // --skip-lines, --columns, --run
     bool rateFromFile = false;       // --rate file: the rate of an even time column
     bool resample = false;           // --resample HZ: at the time column's times, at `rate`
+    // --generate WAVES in place of FILE: the table is made of these channels,
+    // `length` long (--seconds, --periods N or --whole-periods); empty: a file.
+    std::vector<waveform::Waveshape> generate;
+    waveform::GeneratedLength length;
+    std::string save; // --save OUT.tsv: the generated table's text
 };
 
 struct ParseResult {
@@ -62,7 +70,8 @@ ParseResult ParseArguments(std::span<const std::string_view> args);
 
 std::string UsageText(std::string_view program);
 
-// The table's name in messages: FILE as given, or "stdin" when FILE is "-".
+// The table's name in messages: FILE as given, "stdin" when FILE is "-",
+// "generated" for --generate.
 std::string TableName(const Options& options);
 
 // Scans the mode asks for on a table of `rows` rows at `rate` Hz: one block

@@ -26,9 +26,10 @@ void PrintWarnings(const std::string& file, const std::vector<std::string>& warn
 }
 
 void PrintReadingHint(const Options& options, const waveform::LoadedTable& loaded) {
-    // Standard input cannot be read a second time to try the options.
-    if (options.file == "-" || !options.read.isDefault() || options.resample ||
-        loaded.table->fileText().text().size() > waveform::kHintedBytes)
+    // Standard input cannot be read a second time to try the options, and a
+    // generated table is read as made.
+    if (options.file == "-" || !options.generate.empty() || !options.read.isDefault() ||
+        options.resample || loaded.table->fileText().text().size() > waveform::kHintedBytes)
         return;
     std::optional<waveform::ReadingHint> hint;
     try {

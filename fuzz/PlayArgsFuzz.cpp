@@ -55,8 +55,16 @@ void CheckScans(const cli::Options& o, std::size_t rows) {
 
 void CheckOptions(const cli::Options& o, std::span<const std::string_view> args) {
     if (o.help || o.version) return;
-    Check(!o.file.empty() && std::find(args.begin(), args.end(), o.file) != args.end(),
-          "the table file is one of the arguments");
+    if (!o.generate.empty()) {
+        Check(o.file.empty(), "--generate takes the place of the table file");
+        Check(o.generate.size() <= 16, "at most 16 generated channels");
+        Check(o.read.isDefault() && !o.rateFromFile && !o.resample, "nothing reads a file");
+        Check(o.save.empty() || !o.save.starts_with("-"), "a saved table's name is no option");
+    } else {
+        Check(!o.file.empty() && std::find(args.begin(), args.end(), o.file) != args.end(),
+              "the table file is one of the arguments");
+        Check(o.save.empty(), "--save only with --generate");
+    }
     Check(o.channels >= 1 && o.channels <= 16, "channels 1 to 16");
     Check(o.range >= 0 && o.range < 4, "a board range");
     Check(o.rate >= 256 && o.rate <= 8192, "rate 256 to 8192 Hz");

@@ -6,6 +6,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
+#include "ui/FormGenerate.h"
 #include "ui/FormPlayback.h"
 #include "ui/FormReading.h"
 #include "ui/ItemHeight.h"
@@ -24,6 +25,8 @@
 #include "ui/Splitter.h"
 #include "ui/WindowSize.h"
 #include "waveform/BoardRange.h"
+#include "waveform/ConversionSettings.h"
+#include "waveform/GeneratedTable.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -145,6 +148,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     mainPanelLayout_->realign();
     createWindowActions();
     connect(tbHz, &QSlider::valueChanged, reading_, &TFormReading::rateChanged);
+    generate_ =
+        new TFormGenerate(*WavePlot, *this,
+                          {[this] { return tbHz->value(); },
+                           [this](const waveform::LoadedTable* t) { previewGenerated(t); },
+                           [this](waveform::LoadedTable t) { useGenerated(std::move(t)); }});
     setTabOrder();
     playback_ = std::make_unique<TFormPlayback>(TPlaybackView{
         this, PlayReportLabel, CountDataMemo, cbDisplayBuffer, cbForever,
@@ -600,6 +608,37 @@ void TMainForm::readFile() {
         FileLabel->setText((shown.isEmpty() ? name : shown) + QStringLiteral(" - ") +
                            CurrentErrorText(std::current_exception()));
     }
+}
+
+void TMainForm::previewGenerated(const waveform::LoadedTable* table) {
+    if (!table) return showPlotSource();
+    TNextPlay next = nextPlay();
+    next.settings.columnRanges =
+        waveform::FreshColumnRanges(table->table->columnCount(), next.settings.boardRange);
+    WavePlot->setNote({});
+    WavePlot->setSource(table->table, std::move(next.settings), nullptr,
+                        QString::fromStdString(table->summary));
+    WavePlot->setRate(tbHz->value());
+}
+
+void TMainForm::useGenerated(waveform::LoadedTable table) {
+    guarded([this, &table] {
+        // No file stands behind it: Reading… has nothing to read again.
+        reading_->start({});
+        reading_->failed();
+        plays_->reading(
+            QString::fromLatin1(waveform::kGeneratedName.data(),
+                                static_cast<qsizetype>(waveform::kGeneratedName.size())),
+            QString());
+        if (cbDisplayFile->isChecked())
+            FileDataMemo->setLines(std::make_shared<TFileTextLines>(table.table->sharedText()));
+        const std::size_t columns = table.table->columnCount();
+        plays_->loaded(std::move(table.table), QString::fromStdString(table.summary));
+        FileLabel->setText(plays_->file().summary);
+        BuildColRanges(std::min<std::size_t>(columns, kBoardChannels));
+        UpdatePlayEnabled();
+        showPlotSource();
+    });
 }
 
 void TMainForm::refreshPlot() {

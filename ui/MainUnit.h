@@ -30,6 +30,7 @@ class QSlider;
 class TAlignLayout;
 class TFileChooser;
 class TFormPlayback;
+class TFormGenerate;
 class TFormReading;
 class TLineView;
 class TPlayController;
@@ -81,6 +82,7 @@ public:
     // Reads the loaded file again as the reading choice now says (Reading…, the hint).
     void ReadAgain();
     TFormReading& reading() const { return *reading_; }
+    TFormGenerate& generating() const { return *generate_; }
     // The plot in a window of its own (true) or back in its band.
     void ShowPlotAlone(bool alone);
     bool plotAlone() const { return plotAlone_; }
@@ -180,6 +182,10 @@ private:
     // path: the file system's bytes; shown: the name as the edit box shows it.
     void loadFile(const std::string& path, const QString& shown);
     void readFile();
+    // Generate…: a preview in the plot (null: the loaded table again), and OK,
+    // after which the generated table is the loaded one.
+    void previewGenerated(const waveform::LoadedTable* table);
+    void useGenerated(waveform::LoadedTable table);
     // From the player's events, on the window's thread.
     void playStarted(std::uint64_t play, const board::PlayStarted& start);
     void playEnded(std::uint64_t play, const board::PlayResult& result);
@@ -198,6 +204,7 @@ private:
     std::vector<TColRange> ColRanges;
     waveform::StopToken loadStop_;
     TFormReading* reading_ = nullptr;
+    TFormGenerate* generate_ = nullptr;
 
     TAlignLayout* formLayout_ = nullptr;
     TAlignLayout* mainPanelLayout_ = nullptr;

@@ -32,6 +32,9 @@ private:
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// The lines of a program's output, without their newlines.
+std::vector<std::string> Lines(const std::string& text);
+
 class Child {
 public:
     // env entries "NAME=value" replace or add to this process's environment.

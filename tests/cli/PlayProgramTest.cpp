@@ -17,15 +17,8 @@
 namespace {
 
 using clitest::ChildResult;
+using clitest::Lines;
 using Scan = std::vector<std::uint16_t>;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // "8000 FFFF " -> {0x8000, 0xFFFF}
 Scan HexScan(const std::string& line) {

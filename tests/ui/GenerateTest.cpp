@@ -1,0 +1,125 @@
+// Generate…: the dialog through its controls, its table played, exported and
+// loaded back like a file's.
+#include "WindowFixture.h"
+
+#include "ui/FormGenerate.h"
+#include "ui/GenerateDialog.h"
+#include "ui/PlayController.h"
+#include "ui/PlotSave.h"
+#include "ui/PlotView.h"
+#include "waveform/ScanBuffer.h"
+
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The code the table path gives for the volts as the generated table prints them.
+std::uint16_t PrintedCode(double volts, int range) {
+    char text[24];
+    const std::size_t n = waveform::FormatVolts(volts, text);
+    double printed = 0;
+    std::from_chars(text, text + n, printed);
+    return waveform::VoltsToCode(printed, range);
+}
+
+} // namespace
+
+TEST_F(WindowTest, GenerateMakesATableThatPlaysExportsAndLoadsBack) {
+    QTest::keyClick(form_.get(), Qt::Key_G, Qt::ControlModifier);
+    TGenerateDialog& dialog = form_->generating().dialog();
+    ASSERT_TRUE(dialog.isVisible());
+    ASSERT_EQ(dialog.Rows.size(), 1u);
+
+    dialog.Rows[0].ShapeCombo->setCurrentText("square");
+    dialog.Rows[0].WordsEdit->setText("10Hz 0V..5V duty 25%");
+    QTest::mouseClick(dialog.AddButton, Qt::LeftButton);
+    ASSERT_EQ(dialog.Rows.size(), 2u);
+    dialog.Rows[1].ShapeCombo->setCurrentText("sine");
+    dialog.Rows[1].WordsEdit->setText("50Hz 4Vpp +5V");
+    dialog.LengthSpin->setValue(2);
+
+    // A word it cannot read is named, and OK waits for a mended one.
+    dialog.Rows[1].WordsEdit->setText("50Hx 4Vpp +5V");
+    EXPECT_EQ(dialog.ProblemLabel->text().toStdString(),
+              "channel 2: cannot read '50Hx': expected a frequency (50Hz, 1.5kHz), levels "
+              "(0V..5V), an amplitude (4Vpp), an offset (+5V), a phase (90deg), 'duty 25%', "
+              "'width 2ms', 'seed 7', 'rising' or 'falling'");
+    EXPECT_FALSE(dialog.OkButton->isEnabled());
+    dialog.Rows[1].WordsEdit->setText("50Hz 4Vpp +5V");
+    ASSERT_TRUE(dialog.OkButton->isEnabled());
+    QCoreApplication::processEvents();
+
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(form_->FileLabel->text(), "generated - 2000 Rows, 2 Cols");
+    EXPECT_EQ(form_->colRanges().size(), 2u);
+
+    form_->cbNumDACs->setCurrentIndex(1); // 2 channels
+    click(form_->PlayButton);
+    std::vector<std::uint16_t> played;
+    for (const auto& call : boardsim::CallLog())
+        if (call.function == "DACOutputProcess") played = call.samples;
+    ASSERT_EQ(played.size(), 40u);
+    const int range = 2; // 0-10V
+    for (std::size_t n = 0; n < 20; ++n) {
+        const double sine = 5 + 2 * std::sin(2 * std::numbers::pi * 50 * n / 1000.0);
+        EXPECT_EQ(played[2 * n], PrintedCode(5, range)) << n; // high for the first 25 rows
+        EXPECT_EQ(played[2 * n + 1], PrintedCode(sine, range)) << n;
+    }
+
+    // Export writes row, time and the volts of every channel; loading its volts
+    // columns back gives the codes the generated table gave.
+    const QString exported = dir_.filePath("volts.tsv");
+    // The plot converts on a thread of its own; Export waits for it as the menu does.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(form_->WavePlot->current() && form_->WavePlot->preview()) && waited.elapsed() < 60000)
+        QTest::qWait(5);
+    ASSERT_EQ(ExportPlotVolts(*form_->WavePlot, exported, TExportSpan::Whole).toStdString(), "");
+    waveform::ReadChoice choice;
+    choice.skipLines = 1;
+    choice.columns = {{2, waveform::ColumnSpan::kOpenEnd}};
+    const auto loaded = waveform::LoadTable(exported.toStdString(), {}, choice);
+    const auto generated = form_->plays().file().table;
+    ASSERT_TRUE(generated);
+    const std::vector<int> ranges{range, range};
+    const auto back = waveform::BuildScanBuffer(*loaded.table, 2, ranges, range);
+    const auto original = waveform::BuildScanBuffer(*generated, 2, ranges, range);
+    ASSERT_EQ(loaded.table->rowCount(), 2000u);
+    EXPECT_TRUE(std::equal(back.codes.begin(), back.codes.end(), original.codes.begin(),
+                           original.codes.end()));
+
+    // The dialog keeps its settings while the program runs.
+    form_->generating().GenerateAction->trigger();
+    ASSERT_TRUE(dialog.isVisible());
+    ASSERT_EQ(dialog.Rows.size(), 2u);
+    EXPECT_EQ(dialog.Rows[0].ShapeCombo->currentText(), "square");
+    EXPECT_EQ(dialog.Rows[1].WordsEdit->text(), "50Hz 4Vpp +5V");
+    dialog.reject();
+    EXPECT_EQ(form_->FileLabel->text(), "generated - 2000 Rows, 2 Cols");
+}
+
+TEST_F(WindowTest, GenerateSaysWhenNoWholePeriodLengthExists) {
+    form_->generating().GenerateAction->trigger();
+    TGenerateDialog& dialog = form_->generating().dialog();
+    dialog.Rows[0].WordsEdit->setText("50.000001Hz");
+    QTest::mouseClick(dialog.AddButton, Qt::LeftButton);
+    dialog.Rows[1].WordsEdit->setText("49.999999Hz");
+    dialog.LengthCombo->setCurrentIndex(2); // whole periods
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.ProblemLabel->text().startsWith(
+        "no length within 10000000 rows ends every channel on a whole period; the nearest is "))
+        << dialog.ProblemLabel->text().toStdString();
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    settle();
+    // Nothing took the place of the (empty) table.
+    EXPECT_FALSE(form_->plays().file().table);
+    EXPECT_FALSE(form_->PlayButton->isEnabled());
+}
