@@ -131,10 +131,13 @@ int Run(int argc, char** argv) {
     }
     const double loadSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (const std::string refused = cli::ApplyTimeOptions(options, loaded); !refused.empty()) {
-        cli::WriteAll(STDERR_FILENO, cli::TableName(options) + ": " + refused + "\n");
+    const cli::TimeOutcome time = cli::ApplyTimeOptions(options, loaded);
+    if (!time.refused.empty()) {
+        cli::WriteAll(STDERR_FILENO, cli::TableName(options) + ": " + time.refused + "\n");
         return 2;
     }
+    if (!options.quiet && !time.warning.empty())
+        cli::PrintWarnings(cli::TableName(options), {time.warning});
     if (!options.quiet) cli::PrintReadingHint(options, loaded);
     // The hint loads the file again; a signal during that load ends here.
     if (cli::StopSignal() != 0) return EndStopped(options);
