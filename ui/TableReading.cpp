@@ -17,9 +17,10 @@ ReadTable(const std::string& path,
     const bool small = table.fileText().text().size() <= waveform::kHintedBytes;
     if (small || reading.time != TTimeUse::Channel) read.axis = waveform::RecordedTimeAxis(table);
     if (reading.asWritten() && small)
-        read.hint = waveform::FindReadingHint(table, [&](const waveform::ReadChoice& c) {
-            return waveform::LoadTable(path, {}, c, stop);
-        });
+        read.hint = waveform::FindReadingHint(
+            table,
+            [&](const waveform::ReadChoice& c) { return waveform::LoadTable(path, {}, c, stop); },
+            waveform::Advice::Window);
     if (reading.time == TTimeUse::Channel) return read;
     if (!read.axis) {
         read.refused = "no column rises like a time axis";

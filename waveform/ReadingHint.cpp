@@ -98,7 +98,8 @@ std::string ChoiceOptions(const ReadChoice& choice) {
 }
 
 std::optional<ReadingHint>
-FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadChoice&)>& load) {
+FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadChoice&)>& load,
+                Advice advice) {
     const std::optional<std::size_t> dataLine = FirstDataLine(table.fileText());
     if (!dataLine) return std::nullopt;
     ReadingHint hint;
@@ -138,8 +139,8 @@ FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadCh
             while (all->fileLine(second) == all->fileLine(second - 1) + 1)
                 ++second;
             why.push_back("line " + std::to_string(all->fileLine(second - 1) + 2) +
-                          " starts run 2 of " + std::to_string(all->runCount()) +
-                          " (--run K plays one)");
+                          " starts run 2 of " + std::to_string(all->runCount()) + " (" +
+                          OneRunAdvice(advice) + " plays one)");
             runs.run = 1;
             firstRun = load(runs);
             timeTable = firstRun.table.get();

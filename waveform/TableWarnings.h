@@ -1,6 +1,7 @@
 #pragma once
 // What the user should know before pressing Play. Warnings only: loading and
 // playing go on as they would without them.
+#include "waveform/Advice.h"
 #include "waveform/LoadError.h"
 #include "waveform/Preview.h"
 
@@ -9,8 +10,10 @@
 
 namespace waveform {
 
-// failure: the cell that stopped the build, when buffer is null.
+// failure: the cell that stopped the build, when buffer is null. The advice
+// names what the reader changes: pellorin-play's options or the window's Reading….
 std::vector<std::string> TableWarnings(const Table& table, const ConversionSettings& settings,
-                                       const ScanBuffer* buffer, const ConversionError* failure);
+                                       const ScanBuffer* buffer, const ConversionError* failure,
+                                       Advice advice = Advice::Options);
 
 } // namespace waveform

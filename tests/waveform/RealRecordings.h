@@ -85,6 +85,15 @@ inline const Recording kRecordings[] = {
      {2}},
 };
 
+// The hint's why as the window gives it: its Reading… where pellorin-play names an option.
+inline std::string WindowWhy(const Recording& r) {
+    std::string why = r.why;
+    const std::string option = "--run K";
+    if (const std::size_t at = why.find(option); at != std::string::npos)
+        why.replace(at, option.size(), "Reading\u2026");
+    return why;
+}
+
 inline std::filesystem::path RealDir() {
     const char* source = std::getenv("PELLORIN_SOURCE");
     return std::filesystem::path(source ? source : ".") / ".." / "shared" / "testdata" / "real";
