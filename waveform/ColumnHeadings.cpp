@@ -11,13 +11,6 @@ namespace waveform {
 
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The unit a cell holds alone: "(V)", "[mV]", "Volt", "ms"; empty when the
 // cell is a name.
 std::string_view UnitOf(std::string_view cell) {

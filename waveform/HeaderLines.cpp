@@ -3,6 +3,7 @@
 #include "waveform/NumberText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace waveform {
@@ -50,6 +51,13 @@ std::string_view BareCell(std::string_view cell) {
         cell = trim();
     }
     return cell;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 std::optional<double> HeaderNumber(std::string_view cell) {

@@ -23,6 +23,9 @@ std::vector<std::string_view> LineCells(std::string_view line, CellReading readi
 // The cell without the blanks and double quotes around it.
 std::string_view BareCell(std::string_view cell);
 
+// The same word but for the case of ASCII letters ("Second", "second").
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // A number as the file wrote it, with a decimal comma too.
 bool LooksNumeric(std::string_view cell);
 std::optional<double> HeaderNumber(std::string_view cell);

@@ -15,17 +15,18 @@ namespace {
 enum class Name { None, Start, Increment };
 
 Name NameOf(std::string_view cell) {
-    std::string name(BareCell(cell));
+    std::string_view name = BareCell(cell);
     while (!name.empty() && name.back() == ':')
-        name.pop_back();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        name.remove_suffix(1);
+    const auto among = [&](const auto& names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](std::string_view n) { return SameIgnoringCase(name, n); });
+    };
     constexpr std::array kStart{"start", "x0", "t0", "start time", "xorigin", "x origin"};
     constexpr std::array kIncrement{"increment", "delta_x", "dt",         "sample interval",
                                     "xinc",      "x inc",   "xincrement", "time increment"};
-    if (std::find(kStart.begin(), kStart.end(), name) != kStart.end()) return Name::Start;
-    if (std::find(kIncrement.begin(), kIncrement.end(), name) != kIncrement.end())
-        return Name::Increment;
+    if (among(kStart)) return Name::Start;
+    if (among(kIncrement)) return Name::Increment;
     return Name::None;
 }
 

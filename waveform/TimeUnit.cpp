@@ -37,13 +37,6 @@ constexpr std::array kSpellings{
     Spelling{"nanoseconds", true, {1e-9, "ns"}},
 };
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::optional<TimeUnit> Unit(std::string_view word) {
     for (const Spelling& s : kSpellings)
         if (s.anyCase ? SameIgnoringCase(word, s.text) : word == s.text) return s.unit;

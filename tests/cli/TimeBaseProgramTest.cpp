@@ -66,10 +66,8 @@ TEST(RecordedTimeRate, PicoScopePlaysAt381HzUnderEveryChoice) {
 // The times a Start/Increment header states, for a column of sample numbers.
 TEST(RecordedTimeStated, StartAndIncrementGiveTheRateAndTheHintSaysSo) {
     clitest::TempDir dir;
-    std::string text = "X,CH1,Start,Increment,\nSequence,Volt,-0.1,1.0e-03,\n";
-    for (int i = 0; i < 400; ++i)
-        text += std::to_string(i) + "," + std::to_string(i % 9 * 0.25) + ",\n";
-    const std::string path = dir.write("scope.csv", text);
+    const std::string path =
+        dir.write("scope.csv", realfiles::StartIncrementExport(400, "-0.1", "1.0e-03"));
     const ChildResult hinted = clitest::Run({path, "--dry-run"}, kEnv, dir.path());
     EXPECT_NE(hinted.err.find("scope.csv: hint: lines 1-2 are a header and column 1 is time "
                               "counting samples of 1 ms a sample from -100 ms (line 2)"),

@@ -74,6 +74,25 @@ TEST_F(TimeBaseWindow, PicoScopeKeepsItsRateThroughReadingChoices) {
     }
 }
 
+// A sample-number column timed by the header's Start and Increment.
+TEST_F(TimeBaseWindow, StartAndIncrementGiveTheRateAndTheTimes) {
+    writeFile(QStringLiteral("scope.csv"), realfiles::StartIncrementExport(400, "-0.1", "1.0e-03"));
+    typeAndLoad(QStringLiteral("scope.csv"));
+    click(bar().ApplyHintButton);
+    ASSERT_NE(form_->fileRows(), nullptr);
+    EXPECT_EQ(form_->fileRows()->columnCount(), 1u);
+    form_->tbHz->setValue(500);
+    click(bar().TimeRateButton);
+    EXPECT_EQ(form_->tbHz->value(), 1000);
+    EXPECT_TRUE(bar().TimeLabel->text().contains(
+        QStringLiteral("counting samples of 1 ms a sample from -100 ms (line 2), 1 ms a row")))
+        << bar().TimeLabel->text().toStdString();
+    form_->tbHz->setValue(2000);
+    click(bar().TimeResampleButton);
+    ASSERT_NE(form_->fileRows(), nullptr);
+    EXPECT_EQ(form_->fileRows()->rowCount(), 799u); // 399 ms at 2000 Hz
+}
+
 // A short resampling says so with its figures on the bar.
 TEST_F(TimeBaseWindow, ShortResamplingWarnsOnTheBar) {
     std::string text = "t (ms)\tv\n";

@@ -75,4 +75,14 @@ inline std::size_t RecordedRows(const TimedReading& t) {
     return last - first + 1;
 }
 
+// An oscilloscope's export as some write it: a sample number, one voltage
+// column, and the time base in the header: Start and Increment over their values.
+inline std::string StartIncrementExport(int rows, const char* start, const char* increment) {
+    std::string text =
+        "X,CH1,Start,Increment,\nSequence,Volt," + std::string(start) + "," + increment + ",\n";
+    for (int i = 0; i < rows; ++i)
+        text += std::to_string(i) + "," + std::to_string(i % 9 * 0.25) + ",\n";
+    return text;
+}
+
 } // namespace realfiles

@@ -113,12 +113,10 @@ protected:
 };
 
 TEST_F(StatedBase, StartAndIncrementTimeASampleNumberColumn) {
-    std::string text = "X,CH1,CH2,Start,Increment,\nSequence,Volt,Volt,-5.0e-03,2.0e-06,\n";
-    for (int i = 0; i < 200; ++i)
-        text += std::to_string(i) + "," + std::to_string(i % 7 * 0.1) + ",0.5,\n";
+    const std::string text = realfiles::StartIncrementExport(200, "-5.0e-03", "2.0e-06");
     using waveform::ColumnSpan;
     const waveform::ReadChoice choices[] = {
-        {}, {2, {}, 0}, {2, {{1, ColumnSpan::kOpenEnd}}, 0}, {1, {{2, 2}, {1, 1}}, 0}};
+        {}, {2, {}, 0}, {2, {{1, ColumnSpan::kOpenEnd}}, 0}, {1, {{1, 1}, {0, 0}}, 0}};
     for (const waveform::ReadChoice& choice : choices) {
         const waveform::TimeAxis axis = axisOf(text, choice);
         EXPECT_EQ(axis.fileColumn, 0u);
