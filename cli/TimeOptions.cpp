@@ -2,6 +2,7 @@
 
 #include "board/BoardLimits.h"
 #include "board/PlayerEvents.h"
+#include "waveform/LoadError.h"
 #include "waveform/Resample.h"
 #include "waveform/TimeAxis.h"
 
@@ -17,7 +18,12 @@ TimeOutcome ApplyTimeOptions(Options& options, waveform::LoadedTable& loaded) {
         TimeOutcome outcome;
         outcome.warning = waveform::ResampleWarning(*axis, options.rate, board::kBlockScans);
         if (!outcome.warning.empty()) outcome.warning = option + ": " + outcome.warning;
-        loaded = waveform::ResampledTable(*loaded.table, *axis, options.rate, TableName(options));
+        try {
+            loaded =
+                waveform::ResampledTable(*loaded.table, *axis, options.rate, TableName(options));
+        } catch (const waveform::LoadError& e) {
+            return {option + ": " + e.what(), {}};
+        }
         return outcome;
     }
     const waveform::AxisRate rate =

@@ -2,6 +2,7 @@
 
 #include "board/BoardLimits.h"
 #include "board/PlayerEvents.h"
+#include "waveform/LoadError.h"
 #include "waveform/Resample.h"
 
 TReadTable
@@ -27,7 +28,13 @@ ReadTable(const std::string& path,
         return read;
     }
     if (reading.time == TTimeUse::Resample) {
-        read.loaded = Resampled(read, reading.hz, path);
+        try {
+            read.loaded = Resampled(read, reading.hz, path);
+        } catch (const waveform::LoadError& e) {
+            // The rows stay as read; the bar says why.
+            read.refused = e.what();
+            return read;
+        }
         read.warning = waveform::ResampleWarning(*read.axis, reading.hz, board::kBlockScans);
         return read;
     }

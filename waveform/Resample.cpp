@@ -1,5 +1,6 @@
 #include "waveform/Resample.h"
 
+#include "waveform/LoadError.h"
 #include "waveform/NumberText.h"
 
 #include <algorithm>
@@ -11,7 +12,10 @@ namespace waveform {
 
 std::size_t ResampledRows(const TimeAxis& axis, int hz) {
     const double span = axis.seconds.back() - axis.seconds.front();
-    return static_cast<std::size_t>(std::floor(span * hz + 1e-9)) + 1;
+    // A time column of absurd span gives a count no buffer could hold; it
+    // saturates rather than overflow the conversion (ResampledTable refuses it).
+    constexpr double kMost = 1e15;
+    return static_cast<std::size_t>(std::min(std::floor(span * hz + 1e-9), kMost)) + 1;
 }
 
 std::string ResampleWarning(const TimeAxis& axis, int hz, std::size_t leastScans) {
@@ -77,6 +81,10 @@ std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
 
 LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz,
                            std::string_view name) {
+    if (ResampledRows(axis, hz) > kMostResampledRows)
+        throw LoadError("resampling " + DurationText(axis.seconds.back() - axis.seconds.front()) +
+                        " at " + std::to_string(hz) + " Hz gives more than " +
+                        std::to_string(kMostResampledRows) + " rows");
     // Every column of the resampled text is a voltage the user asked for.
     ReadChoice voltages;
     voltages.columns.push_back({0, ColumnSpan::kOpenEnd});

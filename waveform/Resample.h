@@ -27,8 +27,11 @@ inline constexpr double kMostStretch = 100;
 // sends at least leastScans scans; empty when nothing is.
 std::string ResampleWarning(const TimeAxis& axis, int hz, std::size_t leastScans);
 
+// More rows than a resampled table may have: 9 hours at 8192 Hz.
+inline constexpr std::size_t kMostResampledRows = std::size_t{1} << 28;
+
 // The same values as a table of their own, every column a channel; its
-// summary names `name`.
+// summary names `name`. Throws LoadError for more than kMostResampledRows.
 LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz, std::string_view name);
 
 // The whole-hertz rate of an even time axis inside minHz..maxHz, or, when

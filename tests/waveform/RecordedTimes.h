@@ -85,4 +85,12 @@ inline std::string StartIncrementExport(int rows, const char* start, const char*
     return text;
 }
 
+// Nine rows a second apart, then one at 1e30 s: no buffer holds it resampled.
+inline std::string FarTimesTable() {
+    std::string text;
+    for (int i = 0; i < 9; ++i)
+        text += std::to_string(i) + "\t1\n";
+    return text + "1e30\t2\n";
+}
+
 } // namespace realfiles

@@ -3,6 +3,7 @@
 // lines, columns or runs the user chooses.
 #include "RecordedTimes.h"
 #include "TempDir.h"
+#include "waveform/LoadError.h"
 #include "waveform/ReadingHint.h"
 #include "waveform/Resample.h"
 #include "waveform/TimeAxis.h"
@@ -180,6 +181,16 @@ TEST(ResampleWarning, SaysSoWithTheFigures) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(waveform::ResampleWarning(Axis(c.seconds, 50), c.hz, 20), c.warning) << c.seconds;
+}
+
+// A time column of absurd span is refused before any row is written.
+TEST(ResampledTable, RefusesMoreRowsThanAnyBufferHolds) {
+    const auto loaded = waveform::LoadTableText(realfiles::FarTimesTable(), "far.tsv");
+    const auto axis = waveform::RecordedTimeAxis(*loaded.table);
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(waveform::ResampledRows(*axis, 1000), std::size_t{1000000000000001});
+    EXPECT_THROW(waveform::ResampledTable(*loaded.table, *axis, 1000, "far.tsv"),
+                 waveform::LoadError);
 }
 
 } // namespace
