@@ -115,12 +115,20 @@ std::optional<TimeAxis> FindTimeAxis(const Table& table, std::size_t minRows) {
 std::optional<TimeAxis> RecordedTimeAxis(const Table& table) {
     if (auto axis = FindTimeAxis(table)) return axis;
     const auto stated = FindStatedTimeBase(table.fileText());
-    if (!stated || table.rowCount() < 2) return std::nullopt;
+    if (!stated) return std::nullopt;
+    // The samples start at the file's first data line; the header rows above
+    // it have no time.
+    const std::size_t header = HeaderLineCount(table.fileText());
+    std::size_t first = 0;
+    while (first < table.rowCount() && table.fileLine(first) < header)
+        ++first;
+    if (table.rowCount() < first + 2) return std::nullopt;
     TimeAxis axis;
     axis.fileColumn = TimeAxis::kNoColumn;
     axis.stated = stated;
-    for (std::size_t row = 0; row < table.rowCount(); ++row)
-        axis.seconds.push_back(stated->start + static_cast<double>(row) * stated->increment);
+    for (std::size_t row = first; row < table.rowCount(); ++row)
+        axis.seconds.push_back(stated->start +
+                               static_cast<double>(row - first) * stated->increment);
     Measure(axis);
     return axis;
 }

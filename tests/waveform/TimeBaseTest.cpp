@@ -134,10 +134,15 @@ TEST_F(StatedBase, NameValueLinesTimeATableWithoutATimeColumn) {
     std::string text = "Start:\t0,5\nDelta_X\t1,0E-3\nVolt\n";
     for (int i = 0; i < 300; ++i)
         text += std::to_string(i % 5) + "\n";
+    // Read as written or with the header left out: the samples are the same.
+    for (const std::size_t skip : {0, 3}) {
+        const waveform::TimeAxis axis = axisOf(text, {skip, {}, 0});
+        EXPECT_EQ(axis.fileColumn, waveform::TimeAxis::kNoColumn);
+        ASSERT_EQ(axis.seconds.size(), 300u);
+        EXPECT_DOUBLE_EQ(axis.seconds.front(), 0.5);
+        EXPECT_DOUBLE_EQ(axis.seconds.back(), 0.5 + 299 * 1e-3);
+    }
     const waveform::TimeAxis axis = axisOf(text, {3, {}, 0});
-    EXPECT_EQ(axis.fileColumn, waveform::TimeAxis::kNoColumn);
-    ASSERT_EQ(axis.seconds.size(), 300u);
-    EXPECT_DOUBLE_EQ(axis.seconds.front(), 0.5);
     EXPECT_DOUBLE_EQ(axis.rateHz(), 1000);
     EXPECT_EQ(waveform::TimeAxisName(axis), "the header's time base");
     EXPECT_EQ(waveform::TimeAxisSource(axis), "1 ms a sample from 500 ms (line 2)");
