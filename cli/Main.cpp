@@ -122,11 +122,14 @@ int Run(int argc, char** argv) {
     if (cli::StopSignal() != 0) return cli::EndStopped(options);
     const double loadSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (const std::string refused = cli::ApplyTimeOptions(options, loaded); !refused.empty()) {
+    const cli::TimeOutcome time = cli::ApplyTimeOptions(options, loaded);
+    if (!time.refused.empty()) {
         // The command line is fine; the file cannot do what it asks.
-        cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": " + refused);
+        cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": " + time.refused);
         return 1;
     }
+    if (!options.quiet && !time.warning.empty())
+        cli::PrintWarnings(cli::TableName(options), {time.warning});
     if (cli::StopSignal() != 0) return cli::EndStopped(options);
     if (!options.quiet) cli::PrintReadingHint(options, loaded);
     // The hint loads the file again; a signal during that load ends here.

@@ -508,8 +508,11 @@ std::string UsageText(std::string_view program) {
            std::to_string(board::kMinRateHz) + " to " + std::to_string(board::kMaxRateHz) +
            " (default 1000);\n"
            "                 file: the rate of the table's even time column\n"
+           "                 (in the unit its header gives: s, ms, us, ns; seconds if none)\n"
            "  --resample HZ  play at HZ the values at the times of the table's time column,\n"
-           "                 interpolated linearly (the time column itself does not play)\n"
+           "                 interpolated linearly (the time column itself does not play);\n"
+           "                 a header's Start and Increment time a column of sample\n"
+           "                 numbers, or a table without a time column\n"
            "  --columns LIST the file's columns to play, in this order, counted from 1:\n"
            "                 2,3 or 2- (2 to the last) or 3,1 (default: every column)\n"
            "  --skip-lines N leave out the first N lines (not played, not counted)\n"

@@ -74,7 +74,8 @@ Converted ConvertAndWarn(const Options& options, waveform::LoadedTable& loaded) 
     // The conversion's own error names a failed cell; saying it twice helps nobody.
     PrintWarnings(
         TableName(options),
-        waveform::TableWarnings(*loaded.table, settings, converted.codes.get(), nullptr, stop));
+        waveform::TableWarnings(*loaded.table, settings, converted.codes.get(), nullptr,
+                                waveform::Advice::Options, stop));
     return converted;
 }
 

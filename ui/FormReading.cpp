@@ -41,6 +41,7 @@ void TFormReading::start(const std::string& path) {
     path_ = error ? path : absolute.string();
     reading_ = {};
     refused_.clear();
+    warning_.clear();
     recorded_.reset();
 }
 
@@ -53,6 +54,7 @@ waveform::LoadedTable TFormReading::read(
     axis_ = std::move(read.axis);
     recorded_ = read.recorded;
     if (!read.refused.empty()) refused_ = read.refused;
+    warning_ = std::move(read.warning);
     offer();
     if (read.rateHz > 0) hooks_.setRate(read.rateHz);
     return std::move(read.loaded);
@@ -70,14 +72,23 @@ void TFormReading::offer() {
     if (hint_) o.hint = Text(hint_->why);
     if (axis_) {
         const std::size_t col = axis_->fileColumn;
-        o.time = QStringLiteral("column %1 rises like a time axis, ").arg(col + 1) +
+        const bool column = col != waveform::TimeAxis::kNoColumn;
+        o.time = Text(waveform::TimeAxisName(*axis_)) +
+                 (column ? QStringLiteral(" rises like a time axis ") : QStringLiteral(", ")) +
+                 Text(waveform::TimeAxisSource(*axis_)) + QStringLiteral(", ") +
                  Text(waveform::TimeAxisText(*axis_));
         if (reading_.time == TTimeUse::Rate) {
             o.timeUse = TTimeUse::Rate;
             o.time += QStringLiteral("; it gives the rate");
         } else if (reading_.time == TTimeUse::Resample) {
             o.timeUse = TTimeUse::Resample;
-            o.time += QStringLiteral("; the other columns are resampled at %1 Hz").arg(reading_.hz);
+            o.time += (column ? QStringLiteral("; the other columns are resampled at %1 Hz")
+                              : QStringLiteral("; the columns are resampled at %1 Hz"))
+                          .arg(reading_.hz);
+            if (!warning_.empty()) o.time += QStringLiteral("; warning: ") + Text(warning_);
+        } else if (!column) {
+            o.timeUse = TTimeUse::Channel; // the columns play as read
+            o.time += QStringLiteral("; it is not used");
         } else if (recorded_ && recorded_->chosen(col)) {
             o.timeUse = TTimeUse::Channel;
             o.time += QStringLiteral("; it plays as a channel");

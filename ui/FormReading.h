@@ -67,5 +67,6 @@ private:
     std::optional<waveform::TimeAxis> axis_;
     std::shared_ptr<const waveform::Table> recorded_;
     std::string refused_;
+    std::string warning_;
     bool readQueued_ = false;
 };

@@ -46,9 +46,11 @@ void TPreviewWorker::run() {
         std::shared_ptr<waveform::Preview> result;
         try {
             result = std::make_shared<waveform::Preview>(
-                job.codes ? waveform::PreviewOfCodes(job.table, job.settings, job.codes)
+                job.codes ? waveform::PreviewOfCodes(job.table, job.settings, job.codes,
+                                                     waveform::Advice::Window)
                           : waveform::MakePreview(job.table, job.settings, board::kPadScans,
-                                                  waveform::StopToken(stopConversion_)));
+                                                  waveform::StopToken(stopConversion_),
+                                                  waveform::Advice::Window));
         } catch (const waveform::Stopped&) {
             return; // the window is going
         } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 #include "ui/ReadingDialog.h"
 
+#include "waveform/ColumnHeadings.h"
 #include "waveform/LoadError.h"
-#include "waveform/NumberText.h"
 #include "waveform/ReadingHint.h"
 
 #include <QComboBox>
@@ -19,8 +19,6 @@
 
 namespace {
 
-// Header text sits in the first lines; a recording's header is a few dozen.
-constexpr std::size_t kHeaderLines = 100;
 constexpr int kColumnRole = Qt::UserRole;
 
 std::vector<std::size_t> PlayOrder(const std::vector<waveform::ColumnSpan>& spans,
@@ -33,23 +31,6 @@ std::vector<std::size_t> PlayOrder(const std::vector<waveform::ColumnSpan>& span
 }
 
 } // namespace
-
-std::vector<std::string> ColumnHeaders(const waveform::FileText& text, std::size_t columns) {
-    std::vector<std::string> headers(columns);
-    std::vector<bool> settled(columns, false);
-    const std::size_t lines = std::min(text.lineCount(), kHeaderLines);
-    for (std::size_t i = 0; i < lines; ++i)
-        for (std::size_t c = 0; c < columns; ++c) {
-            std::string_view cell;
-            if (settled[c] || !waveform::detail::CellAt(text.line(i), c, cell) || cell.empty())
-                continue;
-            if (waveform::ValFloat(cell).errorPos == 0)
-                settled[c] = true;
-            else
-                headers[c] = std::string(cell);
-        }
-    return headers;
-}
 
 TReadingDialog::TReadingDialog(QWidget* parent, const waveform::Table& table,
                                const waveform::ReadChoice& choice)
@@ -67,7 +48,10 @@ TReadingDialog::TReadingDialog(QWidget* parent, const waveform::Table& table,
 
     ColumnList = new QListWidget(this);
     ColumnList->setObjectName(QStringLiteral("ColumnList"));
-    const std::vector<std::string> headers = ColumnHeaders(table.fileText(), fileColumns_);
+    std::vector<std::string> headers;
+    for (const waveform::ColumnHeading& h :
+         waveform::ColumnHeadings(table.fileText(), fileColumns_))
+        headers.push_back(waveform::HeadingText(h));
     std::vector<std::size_t> order =
         choice.columns.empty() ? PlayOrder({{0, waveform::ColumnSpan::kOpenEnd}}, fileColumns_)
                                : PlayOrder(choice.columns, fileColumns_);

@@ -1,7 +1,7 @@
 #pragma once
 // Reading…: how the window reads the loaded file. Lines left out at the top,
 // the file's columns that play and their order (numbered as the file numbers
-// them, with their header text), and which run of a table of runs.
+// them, with the name and unit their header gives), and which run of a table of runs.
 #include "waveform/ReadChoice.h"
 #include "waveform/Table.h"
 
@@ -36,8 +36,3 @@ private:
     const waveform::Table& table_;
     std::size_t fileColumns_ = 0;
 };
-
-// The header text of each file column (from 0) in the file's first lines:
-// the last cell that is no number above the column's first number; empty
-// where there is none.
-std::vector<std::string> ColumnHeaders(const waveform::FileText& text, std::size_t columns);

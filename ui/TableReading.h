@@ -29,9 +29,10 @@ struct TReadTable {
     waveform::LoadedTable loaded;                    // what plays
     std::shared_ptr<const waveform::Table> recorded; // the rows as read, before resampling
     std::optional<waveform::ReadingHint> hint;       // only for a table read as written
-    std::optional<waveform::TimeAxis> axis;          // the first column rising like time
+    std::optional<waveform::TimeAxis> axis;          // the rows' times (RecordedTimeAxis)
     int rateHz = 0;                                  // Rate: the rate the time column gives
     std::string refused;                             // why the time column could not do it
+    std::string warning; // Resample: what is poor about the resampled copy, with the figures
 };
 
 // Reads the file (the file system's bytes) as `reading` says. Throws

@@ -9,7 +9,7 @@
 namespace waveform {
 
 Preview PreviewOfCodes(std::shared_ptr<const Table> table, ConversionSettings settings,
-                       std::shared_ptr<const ScanBuffer> codes) {
+                       std::shared_ptr<const ScanBuffer> codes, Advice advice) {
     Preview p;
     p.table = std::move(table);
     p.settings = std::move(settings);
@@ -19,7 +19,7 @@ Preview PreviewOfCodes(std::shared_ptr<const Table> table, ConversionSettings se
     std::exception_ptr failed;
     std::thread gather([&] {
         try {
-            warnings = TableWarnings(*p.table, p.settings, codes.get(), nullptr);
+            warnings = TableWarnings(*p.table, p.settings, codes.get(), nullptr, advice);
         } catch (...) {
             failed = std::current_exception();
         }
@@ -38,7 +38,7 @@ Preview PreviewOfCodes(std::shared_ptr<const Table> table, ConversionSettings se
 }
 
 Preview MakePreview(std::shared_ptr<const Table> table, ConversionSettings settings,
-                    std::size_t padScans, const StopToken& stop) {
+                    std::size_t padScans, const StopToken& stop, Advice advice) {
     if (!table) return PreviewOfCodes(nullptr, std::move(settings), nullptr);
     std::shared_ptr<const ScanBuffer> codes;
     try {
@@ -46,12 +46,12 @@ Preview MakePreview(std::shared_ptr<const Table> table, ConversionSettings setti
             *table, settings.channels, settings.columnRanges, settings.boardRange, padScans, stop));
     } catch (const ConversionError& e) {
         Preview p;
-        p.warnings = TableWarnings(*table, settings, nullptr, &e);
+        p.warnings = TableWarnings(*table, settings, nullptr, &e, advice);
         p.table = std::move(table);
         p.settings = std::move(settings);
         return p;
     }
-    return PreviewOfCodes(std::move(table), std::move(settings), std::move(codes));
+    return PreviewOfCodes(std::move(table), std::move(settings), std::move(codes), advice);
 }
 
 } // namespace waveform

@@ -1,5 +1,6 @@
 #include "waveform/ReadingHint.h"
 
+#include "waveform/HeaderLines.h"
 #include "waveform/LoadError.h"
 #include "waveform/NumberText.h"
 #include "waveform/TimeAxis.h"
@@ -11,31 +12,6 @@ namespace waveform {
 namespace {
 
 constexpr std::size_t kLinesLooked = 1000;
-
-// A number as the file wrote it, with a decimal comma too.
-bool LooksNumeric(std::string_view cell) {
-    if (ValFloat(cell).errorPos == 0) return true;
-    std::string point(cell);
-    std::replace(point.begin(), point.end(), ',', '.');
-    return std::count(cell.begin(), cell.end(), ',') == 1 && ValFloat(point).errorPos == 0;
-}
-
-// Every cell empty or a number, one at least.
-bool IsDataLine(std::string_view line) {
-    bool number = false;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t tab = line.find('\t', pos);
-        const std::string_view cell =
-            line.substr(pos, tab == std::string_view::npos ? line.npos : tab - pos);
-        if (!cell.empty()) {
-            if (!LooksNumeric(cell)) return false;
-            number = true;
-        }
-        if (tab == std::string_view::npos) return number;
-        pos = tab + 1;
-    }
-}
 
 // Any cell a number, as the loader tests it.
 bool HoldsNumber(std::string_view line) {
@@ -54,7 +30,9 @@ bool HoldsNumber(std::string_view line) {
 std::optional<std::size_t> FirstDataLine(const FileText& file) {
     const std::size_t n = std::min(file.lineCount(), kLinesLooked);
     for (std::size_t i = 0; i < n; ++i)
-        if (IsDataLine(file.line(i)) && (i + 1 == file.lineCount() || IsDataLine(file.line(i + 1))))
+        if (IsDataLine(LineCells(file.line(i), CellReading::Tabs)) &&
+            (i + 1 == file.lineCount() ||
+             IsDataLine(LineCells(file.line(i + 1), CellReading::Tabs))))
             return i;
     return std::nullopt;
 }
@@ -74,9 +52,7 @@ bool PlaysClean(const Table& table) {
 }
 
 // The kept columns that rise like the first time axis's column, cell for cell.
-std::vector<std::size_t> TimeColumns(const Table& table) {
-    // A recording cut short still has its time column: three rows tell.
-    const auto axis = FindTimeAxis(table, 3);
+std::vector<std::size_t> TimeColumns(const Table& table, const std::optional<TimeAxis>& axis) {
     if (!axis) return {};
     std::vector<std::size_t> time{axis->fileColumn};
     const std::string_view text(table.fileText().text());
@@ -122,7 +98,8 @@ std::string ChoiceOptions(const ReadChoice& choice) {
 }
 
 std::optional<ReadingHint>
-FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadChoice&)>& load) {
+FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadChoice&)>& load,
+                Advice advice) {
     const std::optional<std::size_t> dataLine = FirstDataLine(table.fileText());
     if (!dataLine) return std::nullopt;
     ReadingHint hint;
@@ -162,8 +139,8 @@ FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadCh
             while (all->fileLine(second) == all->fileLine(second - 1) + 1)
                 ++second;
             why.push_back("line " + std::to_string(all->fileLine(second - 1) + 2) +
-                          " starts run 2 of " + std::to_string(all->runCount()) +
-                          " (--run K plays one)");
+                          " starts run 2 of " + std::to_string(all->runCount()) + " (" +
+                          OneRunAdvice(advice) + " plays one)");
             runs.run = 1;
             firstRun = load(runs);
             timeTable = firstRun.table.get();
@@ -182,10 +159,19 @@ FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadCh
                           (gaps.size() == 1 ? "s" : "") + " no number");
         }
 
-        const std::vector<std::size_t> time = TimeColumns(*timeTable);
-        if (!time.empty()) {
+        // A recording cut short still has its time column: three rows tell.
+        const auto axis = FindTimeAxis(*timeTable, 3);
+        const std::vector<std::size_t> time = TimeColumns(*timeTable, axis);
+        if (time.empty()) {
+            if (const auto stated = FindStatedTimeBase(timeTable->fileText())) {
+                TimeAxis base;
+                base.fileColumn = TimeAxis::kNoColumn;
+                base.stated = stated;
+                why.push_back("the header states the time base, " + TimeAxisSource(base));
+            }
+        } else {
             why.push_back(Numbered("column ", "columns ", time) +
-                          (time.size() == 1 ? " is time" : " are time"));
+                          (time.size() == 1 ? " is time " : " are time ") + TimeAxisSource(*axis));
             std::vector<std::size_t> kept;
             for (std::size_t k = 0; k < timeTable->columnCount(); ++k)
                 if (std::find(time.begin(), time.end(), timeTable->fileColumn(k)) == time.end())

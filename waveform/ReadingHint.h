@@ -1,6 +1,7 @@
 #pragma once
 // The options that make a recording play as recorded: its header lines left
 // out, its time columns not played, its runs without the text between them.
+#include "waveform/Advice.h"
 #include "waveform/ReadChoice.h"
 #include "waveform/Table.h"
 
@@ -24,8 +25,10 @@ inline constexpr std::size_t kHintedBytes = std::size_t{64} << 20;
 // Looks at a table loaded without any choice. `load` loads the same file
 // again with a choice (and may throw LoadError). A hint is given only when
 // its choice plays every column it keeps on every row, each cell a number.
+// The advice in `why` names pellorin-play's options or the window's Reading….
 std::optional<ReadingHint>
-FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadChoice&)>& load);
+FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadChoice&)>& load,
+                Advice advice = Advice::Options);
 
 // "--skip-lines 2 --columns 2- --run all"
 std::string ChoiceOptions(const ReadChoice& choice);

@@ -1,5 +1,6 @@
 #include "waveform/Resample.h"
 
+#include "waveform/LoadError.h"
 #include "waveform/NumberText.h"
 
 #include <algorithm>
@@ -8,6 +9,32 @@
 #include <vector>
 
 namespace waveform {
+
+std::size_t ResampledRows(const TimeAxis& axis, int hz) {
+    const double span = axis.seconds.back() - axis.seconds.front();
+    // A time column of absurd span gives a count no buffer could hold; it
+    // saturates rather than overflow the conversion (ResampledTable refuses it).
+    constexpr double kMost = 1e15;
+    return static_cast<std::size_t>(std::min(std::floor(span * hz + 1e-9), kMost)) + 1;
+}
+
+std::string ResampleWarning(const TimeAxis& axis, int hz, std::size_t leastScans) {
+    const std::size_t rows = ResampledRows(axis, hz);
+    const double recorded = axis.seconds.back() - axis.seconds.front();
+    const double played = static_cast<double>(std::max(rows, leastScans)) / hz;
+    const std::string what = "resampling " + DurationText(recorded) + " at " + std::to_string(hz) +
+                             " Hz leaves " + std::to_string(rows) + (rows == 1 ? " row" : " rows");
+    if (played > kMostStretch * recorded) {
+        char times[32];
+        std::snprintf(times, sizeof times, "%.0f", played / recorded);
+        return what + ", which play for " + DurationText(played) + ", " + times +
+               " times the recorded length";
+    }
+    if (rows < kLeastResampledRows)
+        return what + "; fewer than " + std::to_string(kLeastResampledRows) +
+               " rows show little of the recording";
+    return {};
+}
 
 std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
     std::vector<std::size_t> channels;
@@ -30,8 +57,7 @@ std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
 
     std::string text;
     const double t0 = axis.seconds.front();
-    const double span = axis.seconds.back() - t0;
-    const auto n = static_cast<std::size_t>(std::floor(span * hz + 1e-9)) + 1;
+    const std::size_t n = ResampledRows(axis, hz);
     std::size_t j = 0;
     char number[40];
     for (std::size_t s = 0; s < n; ++s) {
@@ -55,6 +81,10 @@ std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
 
 LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz,
                            std::string_view name) {
+    if (ResampledRows(axis, hz) > kMostResampledRows)
+        throw LoadError("resampling " + DurationText(axis.seconds.back() - axis.seconds.front()) +
+                        " at " + std::to_string(hz) + " Hz gives more than " +
+                        std::to_string(kMostResampledRows) + " rows");
     // Every column of the resampled text is a voltage the user asked for.
     ReadChoice voltages;
     voltages.columns.push_back({0, ColumnSpan::kOpenEnd});
@@ -62,7 +92,7 @@ LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz,
 }
 
 AxisRate RateOfTimeAxis(const TimeAxis& axis, int minHz, int maxHz, std::string_view resample) {
-    const std::string column = "column " + std::to_string(axis.fileColumn + 1);
+    const std::string column = TimeAxisName(axis);
     if (!axis.even)
         return {0, column + " rises with " + TimeAxisText(axis) + "; " + std::string(resample) +
                        " plays it at the times it gives"};

@@ -15,8 +15,23 @@ namespace waveform {
 // An empty cell takes the channel's value of the row before (0 before any).
 std::string ResampledText(const Table& table, const TimeAxis& axis, int hz);
 
+// The rows ResampledText writes.
+std::size_t ResampledRows(const TimeAxis& axis, int hz);
+
+// Resampling that leaves fewer rows than this, or plays longer than this
+// many times the recorded length, is a poor copy of the recording.
+inline constexpr std::size_t kLeastResampledRows = 100;
+inline constexpr double kMostStretch = 100;
+
+// What is poor about resampling at hz, with the figures, for a play that
+// sends at least leastScans scans; empty when nothing is.
+std::string ResampleWarning(const TimeAxis& axis, int hz, std::size_t leastScans);
+
+// More rows than a resampled table may have: 9 hours at 8192 Hz.
+inline constexpr std::size_t kMostResampledRows = std::size_t{1} << 28;
+
 // The same values as a table of their own, every column a channel; its
-// summary names `name`.
+// summary names `name`. Throws LoadError for more than kMostResampledRows.
 LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz, std::string_view name);
 
 // The whole-hertz rate of an even time axis inside minHz..maxHz, or, when

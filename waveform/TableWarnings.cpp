@@ -62,7 +62,7 @@ std::string EmptyRowsWarning(const std::vector<std::size_t>& lines, std::size_t 
 
 // The rows before the first that holds a number play the zero-volt code, the
 // first code having nothing before it.
-std::string LeadingRowsWarning(const Table& table, std::size_t count) {
+std::string LeadingRowsWarning(const Table& table, std::size_t count, Advice advice) {
     std::vector<std::size_t> lines;
     for (std::size_t row = 0; row < count && row < 3; ++row)
         lines.push_back(table.fileLine(row));
@@ -71,7 +71,7 @@ std::string LeadingRowsWarning(const Table& table, std::size_t count) {
                                    : " hold no number: they play as 0 V on every channel");
     if (table.choice().run == 0 && count < table.rowCount()) {
         const std::size_t skip = table.fileLine(count - 1) + 1;
-        text += "; --skip-lines " + std::to_string(skip) +
+        text += "; " + SkipLinesAdvice(advice, skip) +
                 (count == 1 ? " leaves it out" : " leaves them out");
     }
     return text;
@@ -184,7 +184,7 @@ std::vector<Clipped> MarkCodes(const Table& table, const ConversionSettings& set
 
 std::vector<std::string> TableWarnings(const Table& table, const ConversionSettings& settings,
                                        const ScanBuffer* buffer, const ConversionError* failure,
-                                       const StopToken& stop) {
+                                       Advice advice, const StopToken& stop) {
     std::vector<std::string> warnings;
     if (failure) {
         // A cell of megabytes is quoted by its start, as on the command line.
@@ -239,7 +239,7 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
             warnings.push_back(text + ", clipped");
         }
     }
-    if (leading > 0) warnings.push_back(LeadingRowsWarning(table, leading));
+    if (leading > 0) warnings.push_back(LeadingRowsWarning(table, leading, advice));
     if (!buffer)
         for (std::size_t row = leading; row < table.rowCount(); ++row) {
             if (row % kStopLookRows == 0) ThrowIfStopped(stop);

@@ -56,8 +56,8 @@ TEST_F(PlotCommand, WritesAPngOfTheAskedSizeAndPlaysNothing) {
     EXPECT_EQ(run.out, "step.tsv - 401 Rows, 2 Cols\n");
     // The time column reaches 399 V on 0-10V; the step's low half is -1 V.
     EXPECT_EQ(run.err.toStdString(),
-              "step.tsv: hint: line 1 is a header and column 1 is time; try --skip-lines 1 "
-              "--columns 2-\n"
+              "step.tsv: hint: line 1 is a header and column 1 is time in s (no unit named); try "
+              "--skip-lines 1 --columns 2-\n"
               "step.tsv: warning: column 1 rises like a time axis, 1 s a row = 1 Hz; it plays as "
               "Ch 1\n"
               "step.tsv: warning: Ch 1: 389 samples above 10 V, clipped\n"

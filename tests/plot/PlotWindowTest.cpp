@@ -85,7 +85,7 @@ TEST_F(WindowTest, PlotWarnsOfAHeaderRowAndACellThatStopsPlay) {
         form_->WavePlot->preview()->warnings,
         (std::vector<std::string>{"line 3, column 2: 'abc' is not a valid floating point value",
                                   "line 1 holds no number: it plays as 0 V on every channel; "
-                                  "--skip-lines 1 leaves it out"}));
+                                  "Reading\u2026 (1 line left out) leaves it out"}));
     EXPECT_TRUE(form_->PlayButton->isEnabled()); // warnings only
 }
 

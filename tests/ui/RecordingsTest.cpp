@@ -71,7 +71,7 @@ TEST_P(RealRecording, PlaysItsVoltagesOnceItsHintIsApplied) {
     load(QString::fromLatin1(r.name), FileBytes(path), static_cast<int>(r.voltageColumns.size()));
 
     ASSERT_TRUE(bar().isVisible());
-    EXPECT_EQ(bar().HintLabel->text().toStdString(), std::string("hint: ") + r.why);
+    EXPECT_EQ(bar().HintLabel->text().toStdString(), "hint: " + realfiles::WindowWhy(r));
     click(bar().ApplyHintButton);
 
     EXPECT_FALSE(bar().HintLabel->isVisible()) << "a table read as the hint says needs none";

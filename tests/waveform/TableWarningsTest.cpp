@@ -262,8 +262,8 @@ TEST(TableWarnings, AStopRequestEndsThePass) {
         const waveform::ScanBuffer* buffer = withCodes ? &codes : nullptr;
         const waveform::ConversionError* failed = withCodes ? nullptr : &failure;
         flag = false;
-        EXPECT_FALSE(waveform::TableWarnings(*table, s, buffer, failed, stop).empty());
+        EXPECT_FALSE(waveform::TableWarnings(*table, s, buffer, failed, waveform::Advice::Options, stop).empty());
         flag = true;
-        EXPECT_THROW(waveform::TableWarnings(*table, s, buffer, failed, stop), waveform::Stopped);
+        EXPECT_THROW(waveform::TableWarnings(*table, s, buffer, failed, waveform::Advice::Options, stop), waveform::Stopped);
     }
 }
