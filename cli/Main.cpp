@@ -55,6 +55,13 @@ int EndStopped(const cli::Options& options) {
     return 128 + signal;
 }
 
+// A table that cannot be loaded, or not held once converted or resampled.
+int EndRefused(const cli::Options& options, const waveform::LoadError& e) {
+    cli::WriteAll(STDERR_FILENO,
+                  cli::TerminalSafe(cli::TableName(options) + ": " + e.what()) + "\n");
+    return 1;
+}
+
 int Run(int argc, char** argv) {
     const std::string program = "pellorin-play";
     const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -125,13 +132,17 @@ int Run(int argc, char** argv) {
     } catch (const waveform::Stopped&) {
         return EndStopped(options);
     } catch (const waveform::LoadError& e) {
-        cli::WriteAll(STDERR_FILENO,
-                      cli::TerminalSafe(cli::TableName(options) + ": " + e.what()) + "\n");
-        return 1;
+        return EndRefused(options, e);
     }
     const double loadSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (const std::string refused = cli::ApplyTimeOptions(options, loaded); !refused.empty()) {
+    std::string refused;
+    try {
+        refused = cli::ApplyTimeOptions(options, loaded);
+    } catch (const waveform::LoadError& e) {
+        return EndRefused(options, e);
+    }
+    if (!refused.empty()) {
         cli::WriteAll(STDERR_FILENO, cli::TableName(options) + ": " + refused + "\n");
         return 2;
     }
@@ -159,6 +170,8 @@ int Run(int argc, char** argv) {
         converted = cli::ConvertAndWarn(options, loaded);
     } catch (const waveform::Stopped&) {
         return EndStopped(options);
+    } catch (const waveform::LoadError& e) {
+        return EndRefused(options, e);
     }
     if (options.dryRun) return cli::RunDryRun(options, loaded, loadSeconds, converted);
     return cli::RunPlay(options, loaded, LocaleDecimalSeparator(), converted);

@@ -1,5 +1,7 @@
 #include "waveform/Resample.h"
 
+#include "waveform/FileText.h"
+#include "waveform/MemoryBudget.h"
 #include "waveform/NumberText.h"
 
 #include <algorithm>
@@ -8,6 +10,39 @@
 #include <vector>
 
 namespace waveform {
+
+namespace {
+
+// Rows from t0 to the last time at hz, as a double: a span of years at 8 kHz
+// must not wrap around.
+double RowsAt(const TimeAxis& axis, int hz) {
+    const double span = axis.seconds.back() - axis.seconds.front();
+    return std::floor(span * hz + 1e-9) + 1;
+}
+
+std::size_t ChannelCount(const Table& table, const TimeAxis& axis) {
+    std::size_t channels = 0;
+    for (std::size_t k = 0; k < table.columnCount(); ++k)
+        if (table.fileColumn(k) != axis.fileColumn) ++channels;
+    return channels;
+}
+
+// "%.17g" of a double with its sign, exponent and separator.
+constexpr double kBytesPerValue = 25;
+
+} // namespace
+
+std::uint64_t ResampleNeeds(const Table& table, const TimeAxis& axis, int hz) {
+    if (axis.seconds.size() < 2 || hz <= 0) return 0;
+    const double rows = RowsAt(axis, hz);
+    const double perRow =
+        static_cast<double>(std::max<std::size_t>(ChannelCount(table, axis), 1)) * kBytesPerValue +
+        sizeof(LineSpan);
+    const double bytes = rows * perRow;
+    // Also what is not a finite figure: a time axis reaching past 1e308.
+    if (!(bytes < 1.8e19)) return UINT64_MAX;
+    return static_cast<std::uint64_t>(bytes);
+}
 
 std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
     std::vector<std::size_t> channels;
@@ -29,9 +64,10 @@ std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
     }
 
     std::string text;
+    // What was budgeted, so that the text never doubles its buffer as it grows.
+    text.reserve(static_cast<std::size_t>(ResampleNeeds(table, axis, hz)));
     const double t0 = axis.seconds.front();
-    const double span = axis.seconds.back() - t0;
-    const auto n = static_cast<std::size_t>(std::floor(span * hz + 1e-9)) + 1;
+    const auto n = static_cast<std::size_t>(RowsAt(axis, hz));
     std::size_t j = 0;
     char number[40];
     for (std::size_t s = 0; s < n; ++s) {
@@ -55,6 +91,7 @@ std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
 
 LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz,
                            std::string_view name) {
+    CheckFits(ResampleNeeds(table, axis, hz), AvailableMemory());
     // Every column of the resampled text is a voltage the user asked for.
     ReadChoice voltages;
     voltages.columns.push_back({0, ColumnSpan::kOpenEnd});

@@ -4,6 +4,7 @@
 #include "waveform/Table.h"
 #include "waveform/TimeAxis.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,14 @@ namespace waveform {
 // An empty cell takes the channel's value of the row before (0 before any).
 std::string ResampledText(const Table& table, const TimeAxis& axis, int hz);
 
+// The bytes ResampledText and the table made of it take: the text, its line
+// list and the rows; a huge figure (never a wrapped one) for a span of days at
+// a high rate.
+std::uint64_t ResampleNeeds(const Table& table, const TimeAxis& axis, int hz);
+
 // The same values as a table of their own, every column a channel; its
-// summary names `name`.
+// summary names `name`. Throws LoadError, before anything large is made, when
+// the memory left cannot hold it (MemoryBudget.h).
 LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz, std::string_view name);
 
 // The whole-hertz rate of an even time axis inside minHz..maxHz, or, when
