@@ -463,11 +463,13 @@ void TMainForm::readFile() {
     const QString name = plays_->file().name;
     plays_->readFailed();
     FileLabel->clear();
+    bool textShown = false;
     try {
         waveform::LoadedTable loaded = reading_->read(
-            [this](const std::shared_ptr<const waveform::FileText>& text) {
-                if (cbDisplayFile->isChecked())
-                    FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
+            [this, &textShown](const std::shared_ptr<const waveform::FileText>& text) {
+                if (!cbDisplayFile->isChecked()) return;
+                FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
+                textShown = true;
             },
             loadStop_);
         const std::size_t columns = loaded.table->columnCount();
@@ -483,6 +485,8 @@ void TMainForm::readFile() {
     } catch (...) {
         plays_->readFailed();
         reading_->failed();
+        // The previous file's text would pass for this one's.
+        if (!textShown) FileDataMemo->clear();
         const QString shown = QFileInfo(name).fileName();
         FileLabel->setText((shown.isEmpty() ? name : shown) + QStringLiteral(" - ") +
                            CurrentErrorText(std::current_exception()));
