@@ -26,9 +26,25 @@ template <typename T> std::optional<T> ParseWhole(std::string_view text) {
     return value;
 }
 
+// The value as it can be shown on one line of a terminal: control bytes and
+// bytes above ASCII as \xHH, so that no value can move the cursor or end the line.
+std::string Shown(std::string_view value) {
+    std::string shown;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && c != '\\') {
+            shown += c;
+        } else {
+            constexpr char kHex[] = "0123456789abcdef";
+            shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        }
+    }
+    return shown;
+}
+
 std::string Message(std::string_view variable, std::string_view value, std::string_view why) {
     std::string line = "talvex-sim: ";
-    line.append(variable).append("='").append(value).append("' ignored: ").append(why);
+    line.append(variable).append("='").append(Shown(value)).append("' ignored: ").append(why);
     return line;
 }
 
@@ -52,7 +68,7 @@ std::optional<FaultRule> ParseFaultItem(std::string_view item, std::string& why)
         call = Trim(call.substr(0, at));
     }
     if (!IsBoardFunction(call)) {
-        why = "unknown call '" + std::string(call) +
+        why = "unknown call '" + Shown(call) +
               "' (TALVEX_ReloadDeviceLinks, DACSetBoardRange, GenericVendorWrite, "
               "DACOutputSetCount or DACOutputProcess)";
         return std::nullopt;

@@ -41,6 +41,12 @@ char LocaleDecimalSeparator() {
     return separator;
 }
 
+// A table that cannot be loaded, or not held once converted or resampled.
+int EndRefused(const cli::Options& options, const waveform::LoadError& e) {
+    cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": " + e.what());
+    return 1;
+}
+
 int Run(int argc, char** argv) {
     const std::string program = "pellorin-play";
     const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -114,15 +120,19 @@ int Run(int argc, char** argv) {
     } catch (const waveform::Stopped&) {
         return cli::EndStopped(options);
     } catch (const waveform::LoadError& e) {
-        cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": " + e.what());
-        return 1;
+        return EndRefused(options, e);
     }
     // Each stage below may take a while on a large table: a stop between two of
     // them ends the run before anything of the table is sent.
     if (cli::StopSignal() != 0) return cli::EndStopped(options);
     const double loadSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const cli::TimeOutcome time = cli::ApplyTimeOptions(options, loaded);
+    cli::TimeOutcome time;
+    try {
+        time = cli::ApplyTimeOptions(options, loaded);
+    } catch (const waveform::LoadError& e) {
+        return EndRefused(options, e);
+    }
     if (!time.refused.empty()) {
         // The command line is fine; the file cannot do what it asks.
         cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": " + time.refused);
@@ -154,6 +164,8 @@ int Run(int argc, char** argv) {
         converted = cli::ConvertAndWarn(options, loaded);
     } catch (const waveform::Stopped&) {
         return cli::EndStopped(options);
+    } catch (const waveform::LoadError& e) {
+        return EndRefused(options, e);
     }
     if (cli::StopSignal() != 0) return cli::EndStopped(options);
     if (options.dryRun) return cli::RunDryRun(options, loaded, loadSeconds, converted);

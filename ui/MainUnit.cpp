@@ -3,6 +3,7 @@
 #include "board/BoardLimits.h"
 #include "board/Player.h"
 #include "ui/AlignLayout.h"
+#include "ui/DroppedFile.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
@@ -79,16 +80,10 @@ constexpr std::array<double, 5> kPresetHz = {512, 1024, 4096, 1000, 2000};
 // The board's outputs: the channel counts offered, and the columns that can ever play.
 constexpr int kBoardChannels = board::kChannels;
 
-// The first local file among the dropped items, as the file system's bytes
-// (a URL carries them percent-encoded, also when they are no UTF-8), or an
-// empty string.
-std::string DroppedFile(const QMimeData* data) {
+// The first local file among the dropped items, or an empty string.
+std::string DroppedOn(const QMimeData* data) {
     if (!data || !data->hasUrls()) return {};
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
-                .toStdString();
-    return {};
+    return DroppedFile(data->urls());
 }
 
 template <class W> W* Make(QWidget* parent, const char* name, QRect place) {
@@ -583,11 +578,13 @@ void TMainForm::readFile() {
     lastSent_.clear();
     plays_->readFailed();
     FileLabel->clear();
+    bool textShown = false;
     try {
         waveform::LoadedTable loaded = reading_->read(
-            [this](const std::shared_ptr<const waveform::FileText>& text) {
-                if (cbDisplayFile->isChecked())
-                    FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
+            [this, &textShown](const std::shared_ptr<const waveform::FileText>& text) {
+                if (!cbDisplayFile->isChecked()) return;
+                FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
+                textShown = true;
             },
             loadStop_);
         const std::size_t columns = loaded.table->columnCount();
@@ -604,6 +601,8 @@ void TMainForm::readFile() {
     } catch (...) {
         plays_->readFailed();
         reading_->failed();
+        // The previous file's text would pass for this one's.
+        if (!textShown) FileDataMemo->clear();
         const QString shown = QFileInfo(name).fileName();
         FileLabel->setText((shown.isEmpty() ? name : shown) + QStringLiteral(" - ") +
                            CurrentErrorText(std::current_exception()));
@@ -700,11 +699,11 @@ void TMainForm::OpenFile(const QString& path) {
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedFile(event->mimeData()).empty()) event->acceptProposedAction();
+    if (!DroppedOn(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-    const std::string file = DroppedFile(event->mimeData());
+    const std::string file = DroppedOn(event->mimeData());
     if (file.empty()) return;
     event->acceptProposedAction();
     OpenFile(file);

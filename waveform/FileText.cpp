@@ -25,8 +25,14 @@ std::string FileText::normalized() const {
 
 FileText CutLines(std::string text, std::size_t from, const StopToken& stop) {
     detail::LineScan scan = detail::ScanLines(text, from, stop);
+    TextEnd end;
+    end.nul = scan.textEnd < text.size();
+    end.nulDropped = text.size() - scan.textEnd;
+    end.openLastLine = !scan.lines.empty() && scan.lines.back().end == scan.textEnd;
     text.resize(scan.textEnd);
-    return FileText(std::move(text), std::move(scan.lines), scan.maxCells);
+    FileText cut(std::move(text), std::move(scan.lines), scan.maxCells);
+    cut.setEnd(end);
+    return cut;
 }
 
 } // namespace waveform

@@ -6,6 +6,7 @@
 #include "waveform/StopToken.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,22 @@ namespace waveform {
 struct LineSpan {
     std::size_t begin = 0; // offsets into the text, [begin, end)
     std::size_t end = 0;
+};
+
+// A file whose size changed while it was read.
+enum class SizeChange {
+    None,
+    Shrank, // cut to its last complete line
+    Grew,   // read to the size it had when opened
+};
+
+// How the text ended when that may have lost data; the warnings name the lines.
+struct TextEnd {
+    bool nul = false;           // a NUL byte ended the text ...
+    std::size_t nulDropped = 0; // ... leaving these bytes (the NUL too) unread
+    bool openLastLine = false;  // the last line has no line break after it
+    SizeChange change = SizeChange::None;
+    std::uint64_t bytesRead = 0; // of the file, when its size changed
 };
 
 class FileText {
@@ -35,6 +52,9 @@ public:
     // Tabs + 1 of the line with the most tabs (0 without lines).
     std::size_t maxCells() const { return maxCells_; }
 
+    const TextEnd& end() const { return end_; }
+    void setEnd(const TextEnd& end) { end_ = end; }
+
     // Which rule cut the cells.
     CellReading reading() const { return reading_; }
     void setReading(CellReading reading) { reading_ = reading; }
@@ -47,10 +67,12 @@ private:
     std::vector<LineSpan> lines_;
     std::size_t maxCells_ = 0;
     CellReading reading_ = CellReading::Tabs;
+    TextEnd end_;
 };
 
 // Cuts text[from, end) at CR LF, lone CR and lone LF; the text ends at its
-// first NUL; a break at the very end adds no empty line. Takes the text over.
+// first NUL; a break at the very end adds no empty line. Takes the text over;
+// end() tells of the NUL and of a last line without a break.
 // Throws Stopped once stop asks for it.
 FileText CutLines(std::string text, std::size_t from = 0, const StopToken& stop = {});
 
@@ -61,8 +83,11 @@ FileText CutLines(std::string text, std::size_t from = 0, const StopToken& stop 
 std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines = 0,
                                              const StopToken& stop = {});
 
-// The same for a text already read.
+// The same for a text already read; `change` and `bytesRead` say how the
+// file's size changed while it was read.
 std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines = 0,
-                                             const StopToken& stop = {});
+                                             const StopToken& stop = {},
+                                             SizeChange change = SizeChange::None,
+                                             std::uint64_t bytesRead = 0);
 
 } // namespace waveform

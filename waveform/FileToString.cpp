@@ -131,7 +131,21 @@ void ReadRest(int fd, std::string& text, Budget budget, const StopToken& stop) {
 
 } // namespace
 
-std::string FileToString(const std::string& path, const StopToken& stop) {
+FileBytes SettleFileBytes(std::string read, std::uint64_t sizeAtOpen, bool more) {
+    FileBytes bytes;
+    bytes.bytesRead = read.size();
+    if (read.size() < sizeAtOpen) {
+        bytes.change = SizeChange::Shrank;
+        const std::size_t lastBreak = read.find_last_of("\r\n");
+        read.resize(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    } else if (more && sizeAtOpen > 0) {
+        bytes.change = SizeChange::Grew;
+    }
+    bytes.text = std::move(read);
+    return bytes;
+}
+
+FileBytes ReadFileBytes(const std::string& path, const StopToken& stop) {
     std::uint64_t size = 0;
     const detail::FileHandle file = detail::OpenRegularFile(path, size);
 
@@ -144,13 +158,21 @@ std::string FileToString(const std::string& path, const StopToken& stop) {
     std::string text;
     Resize(text, static_cast<std::size_t>(size), budget);
     const std::size_t filled = ReadStart(file.get(), text.data(), text.size(), stop);
-    if (filled < text.size()) {
-        text.resize(filled); // the file shrank since fstat
-        return text;
+    text.resize(filled);
+    // Files that report size 0 (like /proc files) are read on to their end;
+    // any other is read to the size it had, as one that is still being written
+    // might never end.
+    if (size == 0) {
+        ReadRest(file.get(), text, budget, stop);
+        return SettleFileBytes(std::move(text), 0, false);
     }
-    // A file that grew since fstat (or reports size 0, like /proc files) is read on to its end.
-    ReadRest(file.get(), text, budget, stop);
-    return text;
+    char next = 0;
+    const bool more = filled == size && ::pread(file.get(), &next, 1, static_cast<off_t>(size)) > 0;
+    return SettleFileBytes(std::move(text), size, more);
+}
+
+std::string FileToString(const std::string& path, const StopToken& stop) {
+    return ReadFileBytes(path, stop).text;
 }
 
 std::string StreamToString(int fd, const StopToken& stop) {

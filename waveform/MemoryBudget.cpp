@@ -1,5 +1,7 @@
 #include "waveform/MemoryBudget.h"
 
+#include "waveform/LoadError.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -45,43 +47,58 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-// The memory groups of this process, its own first, from /proc/self/cgroup:
-// "0::/path" (v2) or "N:...memory...:/path" (v1).
+// The memory groups of this process, from /proc/self/cgroup, with the files' texts.
 std::vector<MemorySources::Group> ReadGroups() {
     std::vector<MemorySources::Group> groups;
-    std::istringstream lines(ReadText("/proc/self/cgroup"));
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t first = line.find(':');
-        const std::size_t second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos) continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        std::string path = line.substr(second + 1);
-        std::string root, limitFile, usageFile;
-        if (controllers.empty()) {
-            root = "/sys/fs/cgroup";
-            limitFile = "memory.max";
-            usageFile = "memory.current";
-        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
-            root = "/sys/fs/cgroup/memory";
-            limitFile = "memory.limit_in_bytes";
-            usageFile = "memory.usage_in_bytes";
-        } else {
-            continue;
-        }
-        for (;;) {
-            const std::string dir = root + (path == "/" ? "" : path) + "/";
-            MemorySources::Group group{ReadText(dir + limitFile), ReadText(dir + usageFile),
-                                       ReadText(dir + "memory.stat")};
-            if (!group.limit.empty()) groups.push_back(std::move(group));
-            if (path.empty() || path == "/") break;
-            const std::size_t slash = path.find_last_of('/');
-            path = slash == 0 ? "/" : path.substr(0, slash);
-        }
+    for (const GroupFiles& files : MemoryGroupFiles(ReadText("/proc/self/cgroup"))) {
+        MemorySources::Group group{ReadText(files.dir + files.limit),
+                                   ReadText(files.dir + files.usage),
+                                   ReadText(files.dir + "memory.stat")};
+        if (!group.limit.empty()) groups.push_back(std::move(group));
     }
     return groups;
 }
 
 } // namespace
+
+std::vector<GroupFiles> MemoryGroupFiles(std::string_view cgroup) {
+    std::vector<GroupFiles> groups;
+    for (std::size_t at = 0; at < cgroup.size();) {
+        std::size_t end = cgroup.find('\n', at);
+        if (end == std::string_view::npos) end = cgroup.size();
+        const std::string_view line = cgroup.substr(at, end - at);
+        at = end + 1;
+        const std::size_t first = line.find(':');
+        const std::size_t second =
+            first == std::string_view::npos ? first : line.find(':', first + 1);
+        if (second == std::string_view::npos) continue;
+        const std::string controllers(line.substr(first + 1, second - first - 1));
+        std::string_view path = line.substr(second + 1);
+        // Only an absolute path inside the hierarchy, never one that climbs out of it.
+        if (!path.starts_with('/') || path.find("/..") != std::string_view::npos) continue;
+        GroupFiles files;
+        std::string root;
+        if (controllers.empty()) {
+            root = "/sys/fs/cgroup";
+            files.limit = "memory.max";
+            files.usage = "memory.current";
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            root = "/sys/fs/cgroup/memory";
+            files.limit = "memory.limit_in_bytes";
+            files.usage = "memory.usage_in_bytes";
+        } else {
+            continue;
+        }
+        for (;;) {
+            files.dir = root + std::string(path == "/" ? std::string_view() : path) + "/";
+            groups.push_back(files);
+            if (path == "/") break;
+            const std::size_t slash = path.find_last_of('/');
+            path = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+        }
+    }
+    return groups;
+}
 
 std::uint64_t AvailableMemory(const MemorySources& sources) {
     std::uint64_t available = UINT64_MAX;
@@ -120,11 +137,36 @@ std::uint64_t AvailableMemory() {
 }
 
 std::string TooLargeText(std::uint64_t needs, std::uint64_t available) {
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "is too large for memory (needs about %.1f GB, %.1f GB available)",
-                  static_cast<double>(needs) / 1e9, static_cast<double>(available) / 1e9);
-    return text;
+    const std::uint64_t larger = std::max(needs, available);
+    struct Unit {
+        double bytes;
+        const char* name;
+    };
+    const Unit unit = larger >= 1'000'000'000 ? Unit{1e9, "GB"}
+                      : larger >= 1'000'000   ? Unit{1e6, "MB"}
+                      : larger >= 1'000       ? Unit{1e3, "kB"}
+                                              : Unit{1, "bytes"};
+    const auto figure = [&](std::uint64_t bytes, int decimals) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.*f %s", decimals,
+                      static_cast<double>(bytes) / unit.bytes, unit.name);
+        return std::string(text);
+    };
+    std::string a, b;
+    for (int decimals = unit.bytes > 1 ? 1 : 0; decimals <= 3; ++decimals) {
+        a = figure(needs, decimals);
+        b = figure(available, decimals);
+        if (a != b) break;
+    }
+    if (a == b) {
+        a = std::to_string(needs) + " bytes";
+        b = std::to_string(available) + " bytes";
+    }
+    return "is too large for memory (needs about " + a + ", " + b + " available)";
+}
+
+void CheckFits(std::uint64_t needs, std::uint64_t available) {
+    if (needs > available) throw LoadError(TooLargeText(needs, available));
 }
 
 } // namespace waveform

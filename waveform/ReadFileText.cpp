@@ -33,11 +33,13 @@ std::size_t SkipLines(std::string_view text, std::size_t from, std::size_t n) {
 
 std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines,
                                              const StopToken& stop) {
-    return MakeFileText(FileToString(path, stop), skipLines, stop);
+    FileBytes bytes = ReadFileBytes(path, stop);
+    return MakeFileText(std::move(bytes.text), skipLines, stop, bytes.change, bytes.bytesRead);
 }
 
 std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines,
-                                             const StopToken& stop) {
+                                             const StopToken& stop, SizeChange change,
+                                             std::uint64_t bytesRead) {
     if (LooksLikeUtf16(text)) throw LoadError("UTF-16 text: save it as UTF-8");
     const std::size_t from = text.starts_with("\xef\xbb\xbf") ? 3 : 0;
     // The cells are read as the lines that are played need.
@@ -46,6 +48,10 @@ std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipL
     ThrowIfStopped(stop);
     auto cut = CutLines(std::move(text), from, stop);
     cut.setReading(reading);
+    TextEnd end = cut.end();
+    end.change = change;
+    end.bytesRead = bytesRead;
+    cut.setEnd(end);
     auto lines = std::make_shared<const FileText>(std::move(cut));
     if (lines->lineCount() == 0) throw LoadError("holds no lines");
     return lines;

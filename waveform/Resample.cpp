@@ -1,6 +1,8 @@
 #include "waveform/Resample.h"
 
+#include "waveform/FileText.h"
 #include "waveform/LoadError.h"
+#include "waveform/MemoryBudget.h"
 #include "waveform/NumberText.h"
 
 #include <algorithm>
@@ -36,6 +38,39 @@ std::string ResampleWarning(const TimeAxis& axis, int hz, std::size_t leastScans
     return {};
 }
 
+namespace {
+
+// Rows from t0 to the last time at hz, as a double: a span of years at 8 kHz
+// must not wrap around.
+double RowsAt(const TimeAxis& axis, int hz) {
+    const double span = axis.seconds.back() - axis.seconds.front();
+    return std::floor(span * hz + 1e-9) + 1;
+}
+
+std::size_t ChannelCount(const Table& table, const TimeAxis& axis) {
+    std::size_t channels = 0;
+    for (std::size_t k = 0; k < table.columnCount(); ++k)
+        if (table.fileColumn(k) != axis.fileColumn) ++channels;
+    return channels;
+}
+
+// "%.17g" of a double with its sign, exponent and separator.
+constexpr double kBytesPerValue = 25;
+
+} // namespace
+
+std::uint64_t ResampleNeeds(const Table& table, const TimeAxis& axis, int hz) {
+    if (axis.seconds.size() < 2 || hz <= 0) return 0;
+    const double rows = RowsAt(axis, hz);
+    const double perRow =
+        static_cast<double>(std::max<std::size_t>(ChannelCount(table, axis), 1)) * kBytesPerValue +
+        sizeof(LineSpan);
+    const double bytes = rows * perRow;
+    // Also what is not a finite figure: a time axis reaching past 1e308.
+    if (!(bytes < 1.8e19)) return UINT64_MAX;
+    return static_cast<std::uint64_t>(bytes);
+}
+
 std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
     std::vector<std::size_t> channels;
     for (std::size_t k = 0; k < table.columnCount(); ++k)
@@ -56,6 +91,8 @@ std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
     }
 
     std::string text;
+    // What was budgeted, so that the text never doubles its buffer as it grows.
+    text.reserve(static_cast<std::size_t>(ResampleNeeds(table, axis, hz)));
     const double t0 = axis.seconds.front();
     const std::size_t n = ResampledRows(axis, hz);
     std::size_t j = 0;
@@ -85,6 +122,7 @@ LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz,
         throw LoadError("resampling " + DurationText(axis.seconds.back() - axis.seconds.front()) +
                         " at " + std::to_string(hz) + " Hz gives more than " +
                         std::to_string(kMostResampledRows) + " rows");
+    CheckFits(ResampleNeeds(table, axis, hz), AvailableMemory());
     // Every column of the resampled text is a voltage the user asked for.
     ReadChoice voltages;
     voltages.columns.push_back({0, ColumnSpan::kOpenEnd});

@@ -4,6 +4,7 @@
 #include "waveform/Table.h"
 #include "waveform/TimeAxis.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,15 @@ std::string ResampleWarning(const TimeAxis& axis, int hz, std::size_t leastScans
 // More rows than a resampled table may have: 9 hours at 8192 Hz.
 inline constexpr std::size_t kMostResampledRows = std::size_t{1} << 28;
 
+// The bytes ResampledText and the table made of it take: the text, its line
+// list and the rows; a huge figure (never a wrapped one) for a span of days at
+// a high rate.
+std::uint64_t ResampleNeeds(const Table& table, const TimeAxis& axis, int hz);
+
 // The same values as a table of their own, every column a channel; its
-// summary names `name`. Throws LoadError for more than kMostResampledRows.
+// summary names `name`. Throws LoadError for more than kMostResampledRows,
+// and before anything large is made when the memory left cannot hold it
+// (MemoryBudget.h).
 LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz, std::string_view name);
 
 // The whole-hertz rate of an even time axis inside minHz..maxHz, or, when

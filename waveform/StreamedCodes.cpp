@@ -412,7 +412,10 @@ StreamFileCodes(const std::string& path, const StreamSettings& settings, const S
         return std::nullopt; // the whole load opens it again and says why
     }
     const int fd = file->get();
-    const ByteSource source = [fd](std::uint64_t offset, char* into, std::size_t size) {
+    // The furthest byte read (by either thread): a file whose size changed
+    // while it was read is left to the whole load, which says so.
+    std::atomic<std::uint64_t> reached{0};
+    const ByteSource source = [fd, &reached](std::uint64_t offset, char* into, std::size_t size) {
         std::size_t filled = 0;
         while (filled < size) {
             const ssize_t got =
@@ -424,10 +427,16 @@ StreamFileCodes(const std::string& path, const StreamSettings& settings, const S
             if (got == 0) break;
             filled += static_cast<std::size_t>(got);
         }
+        for (std::uint64_t seen = reached.load(std::memory_order_relaxed);
+             seen < offset + filled &&
+             !reached.compare_exchange_weak(seen, offset + filled, std::memory_order_relaxed);)
+            ;
         return filled;
     };
     try {
-        return StreamCodes(source, size, path, settings, stop);
+        std::optional<StreamedCodes> codes = StreamCodes(source, size, path, settings, stop);
+        if (reached.load(std::memory_order_relaxed) != size) return std::nullopt;
+        return codes;
     } catch (const LoadError&) {
         return std::nullopt; // the whole load reads it again and says why
     }

@@ -3,6 +3,7 @@
 #include "waveform/BoardRange.h"
 #include "waveform/ConversionMessage.h"
 #include "waveform/NumberText.h"
+#include "waveform/TextEndWarnings.h"
 #include "waveform/TimeAxis.h"
 
 #include <algorithm>
@@ -196,6 +197,8 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
                    "' is not a valid floating point value";
         warnings.push_back(text);
     }
+    for (std::string& w : TextEndWarnings(table.fileText()))
+        warnings.push_back(std::move(w));
     const std::string reading = CellReadingNote(table.fileText().reading());
     if (!reading.empty()) warnings.push_back(reading);
     for (std::size_t col = 0; col < table.fileColumnCount(); ++col)

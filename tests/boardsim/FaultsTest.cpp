@@ -1,9 +1,9 @@
 // Injected faults and an unplugged board, set from the environment or in-process.
-#include "talvex/TALVEX.h"
+#include "SimTestSupport.h"
 #include "boardsim/Settings.h"
 #include "boardsim/SimControl.h"
 #include "boardsim/Status.h"
-#include "SimTestSupport.h"
+#include "talvex/TALVEX.h"
 
 #include <map>
 #include <vector>
@@ -92,6 +92,13 @@ TEST(SettingsReader, BadValuesGiveOneMessageEachAndKeepTheDefaults) {
          false,
          1,
          {"TALVEX_SIM_FAIL='nothing'"}},
+        // A value shown on the terminal neither ends the line nor moves the cursor.
+        {{{"TALVEX_SIM_SPEED", "1\n\x1b[2J\\\xff"}},
+         1,
+         false,
+         false,
+         0,
+         {"TALVEX_SIM_SPEED='1\\x0a\\x1b[2J\\x5c\\xff' ignored"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> messages;

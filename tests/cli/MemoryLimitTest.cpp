@@ -33,8 +33,8 @@ protected:
     clitest::TempDir dir_;
 };
 
-const std::regex kRefusal(
-    R"(: is too large for memory \(needs about [0-9]+\.[0-9] GB, [0-9]+\.[0-9] GB available\)\n)");
+const std::regex kRefusal(R"(: is too large for memory \(needs about [0-9.]+ (GB|MB|kB|bytes), )"
+                          R"([0-9.]+ (GB|MB|kB|bytes) available\)\n)");
 
 // About 1.5 GB of address space: the program starts, a table of 4 GB does not fit.
 constexpr long kLimitKilobytes = 1536 * 1024;
@@ -84,6 +84,23 @@ TEST_F(MemoryLimit, StandardInputIsCountedAsItArrives) {
     EXPECT_EQ(refused.exitCode, 1) << refused.err;
     EXPECT_TRUE(std::regex_search(refused.err, kRefusal)) << refused.err;
     EXPECT_EQ(refused.err.rfind("stdin: is too large", 0), 0u) << refused.err;
+}
+
+TEST_F(MemoryLimit, AResampleTooLargeIsRefusedBeforeItIsMade) {
+    if (kSanitized) GTEST_SKIP() << "built with a sanitizer";
+    // Eleven lines whose time column spans 10,000 s: 82 million rows at 8192 Hz,
+    // gigabytes of text.
+    const std::string file = (dir_.path() / "long.tsv").string();
+    {
+        std::ofstream out(file);
+        for (int i = 0; i <= 10; ++i)
+            out << i * 1000 << '\t' << (i % 2) << '\n';
+    }
+    const clitest::ChildResult result =
+        runLimited(kLimitKilobytes, {file, "--resample", "8192", "--dry-run", "--quiet"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(std::regex_search(result.err, kRefusal)) << result.err;
+    EXPECT_EQ(result.err.rfind(file + ": is too large", 0), 0u) << result.err;
 }
 
 } // namespace

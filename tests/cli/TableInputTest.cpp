@@ -194,3 +194,45 @@ TEST_F(TableInput, ShowsControlCharactersOfACellEscaped) {
 }
 
 } // namespace
+
+namespace {
+
+// Data a load leaves out is warned of with its line, and the streamed quiet
+// dry run (which prints no warning) plays exactly what the whole load does.
+TEST_F(TableInput, DataLeftOutIsWarnedOfWithItsLine) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* warning;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"nul.tsv",
+         std::string("1\t2\n3\t4\0"
+                     "5\n6\t7\n8\t9\n",
+                     18),
+         "nul.tsv: warning: line 2 ends at a NUL byte: the 10 bytes after it are not read\n",
+         "nul.tsv - 2 Rows, 2 Cols\n"},
+        {"cut.tsv", "1\t2\n3\t4\n5",
+         "cut.tsv: warning: line 3 ends without a line break after 1 of the 2 cells of the line "
+         "before: the file may have been cut off\n",
+         "cut.tsv - 3 Rows, 2 Cols\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir_.write(c.name, c.content);
+        const std::vector<std::string> args{file, "--channels", "2", "--dry-run", "--codes"};
+        const ChildResult warned = clitest::Run(args, {"TALVEX_SIM_SPEED=0"}, dir_.path());
+        EXPECT_EQ(warned.exitCode, 0) << warned.err;
+        EXPECT_NE(warned.err.find(c.warning), std::string::npos) << warned.err;
+        EXPECT_EQ(warned.out.substr(0, std::string(c.summary).size()), c.summary);
+        std::vector<std::string> quiet = args;
+        quiet.push_back("--quiet");
+        const ChildResult streamed = clitest::Run(quiet, {"TALVEX_SIM_SPEED=0"}, dir_.path());
+        EXPECT_EQ(streamed.exitCode, 0) << streamed.err;
+        EXPECT_EQ(streamed.err, "");
+        EXPECT_EQ(streamed.out, warned.out.substr(std::string(c.summary).size()));
+    }
+}
+
+} // namespace

@@ -196,3 +196,29 @@ TEST_F(WindowTest, AMidStreamSettingsChangeLeavesThePlotOnWhatStreams) {
 }
 
 } // namespace
+
+TEST_F(WindowTest, TheStripWarnsOfDataTheLoadLeftOut) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"nul.tsv",
+         std::string("1\t2\n3\t4\0"
+                     "5\n6\t7\n8\t9\n",
+                     18),
+         "line 2 ends at a NUL byte: the 10 bytes after it are not read"},
+        {"cut.tsv", "1\t2\n3\t4\n5",
+         "line 3 ends without a line break after 1 of the 2 cells of the line before: the file "
+         "may have been cut off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.name, c.content);
+        chooseAndLoad(c.name);
+        ASSERT_TRUE(PlotCurrent(*form_->WavePlot));
+        EXPECT_TRUE(form_->WavePlot->stripText().contains(QString::fromLatin1(c.warning)))
+            << form_->WavePlot->stripText().join('\n').toStdString();
+    }
+}

@@ -80,6 +80,8 @@ TEST_F(WindowTest, FailedLoadSaysWhyAndDropsTheTable) {
         EXPECT_FALSE(form_->PlayButton->isEnabled());
         // A failed load leaves the per-channel panel as the last good load built it.
         EXPECT_EQ(form_->colRanges().size(), 3u);
+        // ... but nothing of the last good file's text.
+        EXPECT_EQ(viewLines(form_->FileDataMemo), QStringList{});
     }
     EXPECT_TRUE(boxes_->boxes().empty());
 }

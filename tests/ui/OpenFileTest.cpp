@@ -96,6 +96,8 @@ TEST_F(WindowTest, OnlyLocalFilesAreTakenFromADrop) {
     text.setText(wave);
     EXPECT_FALSE(DragAndDrop(form_->GroupBox2, text));
     EXPECT_FALSE(DragAndDrop(form_->GroupBox2, *Urls({QUrl("https://example.org/wave.tsv")})));
+    // Never a name that a NUL byte would cut short, and so name another file.
+    EXPECT_FALSE(DragAndDrop(form_->GroupBox2, *Urls({QUrl("file://" + wave + "%00.other")})));
     EXPECT_EQ(form_->FileLabel->text(), "");
     EXPECT_EQ(form_->fileRows(), nullptr);
 
