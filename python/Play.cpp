@@ -128,7 +128,15 @@ board::PlayResult Stream(board::Player& player, PlayWatch& watch) {
     RaiseBoardError(call + ": " + text, status, call);
 }
 
-PlayOutcome Play(const py::object& source, const py::object& channels, const py::object& range,
+// A Play ready to queue: its options, its request, and its table's name and rows.
+struct Prepared {
+    cli::Options options;
+    board::PlayRequest request;
+    std::string name;
+    std::size_t rows = 0;
+};
+
+Prepared Prepare(const py::object& source, const py::object& channels, const py::object& range,
                  const py::object& rate, const py::object& loops, const py::object& seconds,
                  bool forever, const py::object& idle, bool once, const py::object& columnRanges) {
     py::object givenRate = rate;
@@ -136,36 +144,35 @@ PlayOutcome Play(const py::object& source, const py::object& channels, const py:
         const auto& fileRate = source.cast<const TableObject&>().rate;
         if (fileRate) givenRate = py::int_(*fileRate);
     }
-    const cli::Options options = ParseOptions(
+    Prepared prepared;
+    prepared.options = ParseOptions(
         "array", PlayArgs(channels, range, givenRate, loops, seconds, forever, idle, once));
+    const cli::Options& options = prepared.options;
     SourceCodes converted = ConvertSource(source, options, columnRanges, board::kPadScans);
-    const std::size_t rows = converted.codes->rows;
-    if (rows == 0) throw py::value_error("source: holds no rows to play");
+    prepared.name = converted.name;
+    prepared.rows = converted.codes->rows;
+    if (prepared.rows == 0) throw py::value_error("source: holds no rows to play");
 
-    board::PlayRequest request;
+    board::PlayRequest& request = prepared.request;
     request.boardRange = options.range;
     request.channels = options.channels;
     request.columnRanges = converted.columnRanges;
     {
         const py::gil_scoped_release unlocked;
-        request.table = converted.table ? converted.table : PlaceholderTable(rows);
+        request.table = converted.table ? converted.table : PlaceholderTable(prepared.rows);
     }
     request.codes = converted.codes;
-    request.scanLimit = options.mode == cli::PlayMode::Once ? 0 : cli::ScansToPlay(options, rows);
+    request.scanLimit =
+        options.mode == cli::PlayMode::Once ? 0 : cli::ScansToPlay(options, prepared.rows);
     if (options.idleVolts)
         request.endBlock.assign(board::kBlockScans * options.channels,
                                 waveform::VoltsToCode(*options.idleVolts, options.range));
+    return prepared;
+}
 
-    const Clock::time_point start = Clock::now();
-    PlayWatch watch;
-    board::PlayResult result;
-    {
-        board::Player player(watch);
-        player.setRate(options.rate);
-        player.setRepeat(options.mode != cli::PlayMode::Once);
-        player.play(std::move(request));
-        result = Stream(player, watch);
-    }
+// Raises what the board refused; else what the Play did.
+PlayOutcome Outcome(const board::PlayResult& result, const Prepared& prepared,
+                    Clock::time_point start) {
     switch (result.outcome) {
     case board::PlayOutcome::NoTable:
         throw py::value_error("source: holds no rows to play");
@@ -177,7 +184,7 @@ PlayOutcome Play(const py::object& source, const py::object& channels, const py:
         try {
             std::rethrow_exception(result.conversionFailure);
         } catch (const waveform::ConversionError& e) {
-            RaiseConversionError(e, converted.name);
+            RaiseConversionError(e, prepared.name);
         }
     case board::PlayOutcome::Played:
     case board::PlayOutcome::BlockFailed:
@@ -190,9 +197,20 @@ PlayOutcome Play(const py::object& source, const py::object& channels, const py:
         warning.text = "the idle block was refused: " + warning.text;
         RaiseBoard(warning, result.endBlockStatus, "DACOutputProcess");
     }
+    PlayOutcome outcome;
+    outcome.scans = result.acceptedScans;
+    outcome.blocks = result.blocks;
+    outcome.passes = result.acceptedScans / prepared.rows;
+    outcome.status = result.status;
+    if (const auto meaning = board::StatusMeaning(result.status))
+        outcome.meaning = std::string(*meaning);
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return outcome;
+}
 
-    // The board still holds up to a buffer of accepted scans: the call returns once it has
-    // played them, as pellorin-play does.
+// The board still holds up to a buffer of accepted scans: returns once it has
+// played them, as pellorin-play does.
+void Drain(const board::PlayResult& result, const cli::Options& options) {
     const std::uint64_t held =
         std::min<std::uint64_t>(result.acceptedScans + (options.idleVolts ? board::kBlockScans : 0),
                                 board::kDefaultBufferScans);
@@ -207,17 +225,80 @@ PlayOutcome Play(const py::object& source, const py::object& channels, const py:
         }
         if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
+}
 
-    PlayOutcome outcome;
-    outcome.scans = result.acceptedScans;
-    outcome.blocks = result.blocks;
-    outcome.passes = result.acceptedScans / rows;
-    outcome.status = result.status;
-    if (const auto meaning = board::StatusMeaning(result.status))
-        outcome.meaning = std::string(*meaning);
+PlayOutcome Play(const py::object& source, const py::object& channels, const py::object& range,
+                 const py::object& rate, const py::object& loops, const py::object& seconds,
+                 bool forever, const py::object& idle, bool once, const py::object& columnRanges) {
+    Prepared prepared =
+        Prepare(source, channels, range, rate, loops, seconds, forever, idle, once, columnRanges);
+    const Clock::time_point start = Clock::now();
+    PlayWatch watch;
+    board::PlayResult result;
+    {
+        board::Player player(watch);
+        player.setRate(prepared.options.rate);
+        player.setRepeat(prepared.options.mode != cli::PlayMode::Once);
+        player.play(std::move(prepared.request));
+        result = Stream(player, watch);
+    }
+    Drain(result, prepared.options);
+    PlayOutcome outcome = Outcome(result, prepared, start);
     outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return outcome;
 }
+
+// pellorin.Player: one Play at a time in the background.
+class BackgroundPlayer {
+public:
+    BackgroundPlayer& start(const py::object& source, const py::object& channels,
+                            const py::object& range, const py::object& rate,
+                            const py::object& loops, const py::object& seconds, bool forever,
+                            const py::object& idle, bool once, const py::object& columnRanges) {
+        if (player_ && !watch_->waitFinished(std::chrono::milliseconds(0)))
+            throw std::runtime_error("start: a Play is running; stop() or wait() for it first");
+        Prepared prepared = Prepare(source, channels, range, rate, loops, seconds, forever, idle,
+                                    once, columnRanges);
+        finish();
+        watch_ = std::make_unique<PlayWatch>();
+        player_ = std::make_unique<board::Player>(*watch_);
+        player_->setRate(prepared.options.rate);
+        player_->setRepeat(prepared.options.mode != cli::PlayMode::Once);
+        start_ = Clock::now();
+        player_->play(std::move(prepared.request));
+        prepared_ = std::move(prepared);
+        return *this;
+    }
+    board::StreamPosition position() const {
+        return player_ ? player_->position() : board::StreamPosition{};
+    }
+    bool running() const { return player_ && !watch_->waitFinished(std::chrono::milliseconds(0)); }
+    // Until the Play ends by itself (Ctrl-C stops it).
+    py::object wait() {
+        if (!player_) return py::none();
+        const board::PlayResult result = Stream(*player_, *watch_);
+        Drain(result, prepared_.options);
+        return py::cast(Outcome(result, prepared_, start_));
+    }
+    py::object stop() {
+        if (!player_) return py::none();
+        player_->stop();
+        return wait();
+    }
+    void finish() {
+        if (!player_) return;
+        player_->stop();
+        const py::gil_scoped_release unlocked;
+        player_.reset(); // joins after the current block and the idle block
+        watch_.reset();
+    }
+
+private:
+    std::unique_ptr<PlayWatch> watch_;
+    std::unique_ptr<board::Player> player_;
+    Prepared prepared_;
+    Clock::time_point start_;
+};
 
 } // namespace
 
@@ -234,6 +315,40 @@ void BindPlay(py::module_& m) {
             return "<pellorin.PlayResult scans=" + std::to_string(o.scans) +
                    " blocks=" + std::to_string(o.blocks) + " passes=" + std::to_string(o.passes) +
                    " status=" + std::to_string(o.status) + ">";
+        });
+    py::class_<board::StreamPosition>(m, "Position", "Where a background Play is.")
+        .def_readonly("streaming", &board::StreamPosition::streaming, "A stream runs.")
+        .def_readonly("rows", &board::StreamPosition::rows, "Rows of the table playing.")
+        .def_readonly("row", &board::StreamPosition::startRow,
+                      "Row (from 0) of the block being sent.")
+        .def_readonly("pass_", &board::StreamPosition::pass,
+                      "The pass over the table, 1 during the first.")
+        .def_readonly("blocks", &board::StreamPosition::blocks, "Blocks sent before this one.");
+    py::class_<BackgroundPlayer>(m, "Player",
+                                 "Plays in the background while the script goes on; use as a "
+                                 "context manager to stop the Play on leaving the block.")
+        .def(py::init<>())
+        .def("start", &BackgroundPlayer::start, py::arg("source"), py::arg("channels") = 8,
+             py::arg("range") = "0-10V", py::arg("rate") = py::none(), py::arg("loops") = 1,
+             py::arg("seconds") = py::none(), py::arg("forever") = false, py::arg("idle") = "hold",
+             py::arg("once") = false, py::arg("column_ranges") = py::none(),
+             py::return_value_policy::reference,
+             "Starts a Play with play()'s arguments and returns at once.")
+        .def_property_readonly("position", &BackgroundPlayer::position,
+                               "Where the stream is (a Position).")
+        .def_property_readonly("running", &BackgroundPlayer::running, "A Play has not ended.")
+        .def("wait", &BackgroundPlayer::wait,
+             "Waits until the Play ends by itself; its PlayResult (None when none started). "
+             "Raises BoardError as play() does.")
+        .def("stop", &BackgroundPlayer::stop,
+             "Ends the Play after its current block (the idle block sent) and returns its "
+             "PlayResult.")
+        .def(
+            "__enter__", [](BackgroundPlayer& p) -> BackgroundPlayer& { return p; },
+            py::return_value_policy::reference)
+        .def("__exit__", [](BackgroundPlayer& p, const py::args&) {
+            p.finish();
+            return false;
         });
     m.def("play", &Play, py::arg("source"), py::arg("channels") = 8, py::arg("range") = "0-10V",
           py::arg("rate") = py::none(), py::arg("loops") = 1, py::arg("seconds") = py::none(),

@@ -77,3 +77,35 @@ def play(source: Source, channels: int = 8, range: str = "0-10V", rate: Optional
          idle: Union[str, float] = "hold", once: bool = False,
          column_ranges: Optional[Sequence[str]] = None) -> PlayResult:
     """Plays source to the board as pellorin-play does with the same options."""
+
+class Position:
+    """Where a background Play is."""
+    @property
+    def streaming(self) -> bool: ...
+    @property
+    def rows(self) -> int: ...
+    @property
+    def row(self) -> int: ...
+    @property
+    def pass_(self) -> int: ...
+    @property
+    def blocks(self) -> int: ...
+
+class Player:
+    """Plays in the background; a context manager that stops the Play on leaving."""
+    def __init__(self) -> None: ...
+    def start(self, source: Source, channels: int = 8, range: str = "0-10V",
+              rate: Optional[int] = None, loops: int = 1, seconds: Optional[float] = None,
+              forever: bool = False, idle: Union[str, float] = "hold", once: bool = False,
+              column_ranges: Optional[Sequence[str]] = None) -> "Player":
+        """Starts a Play with play()'s arguments and returns at once."""
+    @property
+    def position(self) -> Position: ...
+    @property
+    def running(self) -> bool: ...
+    def wait(self) -> Optional[PlayResult]:
+        """Waits until the Play ends by itself."""
+    def stop(self) -> Optional[PlayResult]:
+        """Ends the Play after its current block, the idle block sent."""
+    def __enter__(self) -> "Player": ...
+    def __exit__(self, *args: object) -> bool: ...

@@ -268,3 +268,29 @@ def test_importing_loads_no_qt():
         print(sum("Qt" in line for line in open("/proc/self/maps")))
         """)
     assert run.stdout.strip() == "0", run.stderr
+
+
+def test_a_background_player_plays_while_the_script_goes_on(tmp_path):
+    capture = tmp_path / "cap.tsv"
+    run = run_python(f"""
+        import time, pellorin
+        table = pellorin.read({str(SOURCE / 'examples' / 'sine-2ch.tsv')!r})
+        with pellorin.Player() as player:
+            player.start(table, forever=True, idle=2.5, channels=2)
+            while player.position.blocks < 30:
+                time.sleep(0.01)
+            assert player.running and player.position.rows == 201
+            result = player.stop()
+        print(result.scans, result.passes, player.running)
+        print(player.start(table, loops=2, channels=2).wait().scans)
+        """, TALVEX_SIM_CAPTURE=str(capture))
+    assert run.returncode == 0, run.stderr
+    first, second = run.stdout.splitlines()
+    scans, passes, running = first.split()
+    assert int(scans) >= 600 and int(passes) == int(scans) // 201 and running == "False"
+    assert second == "402"
+    scans = captured_scans(capture)
+    restarts = [i for i, scan in enumerate(scans) if scan[0] == "0"]
+    assert len(restarts) == 2 and len(scans) - restarts[1] == 402
+    idle = str(pellorin.codes(np.array([[2.5]]), channels=1)[0, 0])
+    assert scans[restarts[1] - 1][1:] == [idle, idle]
