@@ -4,7 +4,8 @@
   bench/python_bench.py [BUILD_DIR]     (default: build; RUNS, ROWS, COLS from the environment)
 
 read: fresh processes, medians: `pellorin.codes(pellorin.read(F), channels=COLS)` against
-      `pellorin-play F --dry-run --quiet --channels COLS` (target <= 1.3)
+      `pellorin-play F --dry-run --quiet --channels COLS` (target <= 1.3); and the same calls
+      inside this interpreter (numpy imported) against that run
 codes: in one process, `pellorin.codes(a)` of a ROWS x COLS float64 array against the numpy
        expression that scales and rounds the same way (target <= 1.5; codes must agree)
 import: `python3 -c 'import pellorin'` against `python3 -c pass` (the difference, in ms)
@@ -52,6 +53,15 @@ ours, cli = median_of(
      str(cols)])
 print(f"read+codes {ours:.3f} s, pellorin-play --dry-run --quiet {cli:.3f} s: "
       f"ratio {ours / cli:.2f} (target <= 1.3)")
+
+inside = []
+for _ in range(runs):
+    start = time.perf_counter()
+    pellorin.codes(pellorin.read(str(table)), channels=cols)
+    inside.append(time.perf_counter() - start)
+inside = statistics.median(inside)
+print(f"read+codes inside an interpreter that has imported numpy {inside:.3f} s: ratio "
+      f"{inside / cli:.2f} to pellorin-play's whole run")
 
 volts = np.random.default_rng(1).uniform(-1, 11, size=(rows, cols))
 
