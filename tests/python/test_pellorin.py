@@ -294,3 +294,24 @@ def test_a_background_player_plays_while_the_script_goes_on(tmp_path):
     assert len(restarts) == 2 and len(scans) - restarts[1] == 402
     idle = str(pellorin.codes(np.array([[2.5]]), channels=1)[0, 0])
     assert scans[restarts[1] - 1][1:] == [idle, idle]
+
+
+def reference_codes(volts, channels, bottom, span):
+    """Scan-order codes with every NaN (and missing channel) taking the code before it."""
+    wide = np.full((volts.shape[0], channels), np.nan)
+    wide[:, :min(channels, volts.shape[1])] = volts[:, :channels]
+    flat = wide.ravel()
+    codes = np.clip(np.rint((flat - bottom) / span * 65536), 0, 65535)
+    valued = ~np.isnan(flat)
+    last = np.maximum.accumulate(np.where(valued, np.arange(flat.size), -1))
+    zero = np.clip(np.rint(-bottom / span * 65536), 0, 65535)
+    return np.where(last < 0, zero, codes[np.maximum(last, 0)]).astype(np.uint16).reshape(wide.shape)
+
+
+@pytest.mark.parametrize("rows,gap", [(150_001, (75_000, 75_003)), (150_001, (0, 75_001))])
+def test_a_large_array_carries_the_code_before_across_its_halves(rows, gap):
+    volts = np.random.default_rng(3).uniform(-11, 11, size=(rows, 3))
+    volts[gap[0]:gap[1]] = np.nan
+    volts[10, 1] = np.nan
+    np.testing.assert_array_equal(pellorin.codes(volts, channels=4, range="+-10V"),
+                                  reference_codes(volts, 4, -10, 20))
