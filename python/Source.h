@@ -1,0 +1,34 @@
+#pragma once
+// What codes() and play() take: a table read by read(), or a 2-D array of
+// volts, turned into the codes the board receives.
+#include "cli/Options.h"
+#include "waveform/ScanBuffer.h"
+#include "waveform/Table.h"
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pellorin {
+
+struct SourceCodes {
+    std::shared_ptr<const waveform::ScanBuffer> codes;
+    std::shared_ptr<const waveform::Table> table; // the table read; null for an array
+    std::vector<int> columnRanges;
+    std::string name; // the table's name in messages
+};
+
+// The board range per column: column_ranges (range names, one per column) or
+// the board range throughout.
+std::vector<int> ColumnRanges(const pybind11::object& columnRanges, std::size_t columns,
+                              int boardRange);
+
+// Converts source with options' channels and range, padScans scans after its
+// rows. Raises ConversionError, LoadError (no column), TypeError/ValueError
+// for a source that is neither a table nor a 2-D array of numbers.
+SourceCodes ConvertSource(const pybind11::object& source, const cli::Options& options,
+                          const pybind11::object& columnRanges, std::size_t padScans);
+
+} // namespace pellorin

@@ -1,0 +1,205 @@
+#include "python/TableObject.h"
+
+#include "board/PlayerEvents.h"
+#include "cli/TimeOptions.h"
+#include "python/Errors.h"
+#include "python/OptionArgs.h"
+#include "waveform/ConversionSettings.h"
+#include "waveform/NumberText.h"
+#include "waveform/ReadingHint.h"
+#include "waveform/TableWarnings.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <cstdio>
+#include <limits>
+
+namespace py = pybind11;
+
+namespace pellorin {
+namespace {
+
+std::vector<std::string> ReadArgs(std::size_t skipLines, const py::object& columns,
+                                  const py::object& run, const py::object& time) {
+    std::vector<std::string> args;
+    if (skipLines != 0) args.insert(args.end(), {"--skip-lines", std::to_string(skipLines)});
+    if (!columns.is_none()) {
+        std::string text;
+        if (py::isinstance<py::str>(columns)) {
+            text = columns.cast<std::string>();
+        } else if (py::isinstance<py::sequence>(columns)) {
+            for (const py::handle column : columns) {
+                if (!py::isinstance<py::int_>(column))
+                    throw py::type_error("columns: a list of file columns counted from 1, or a "
+                                         "text such as '2-' or '3,1'");
+                text += (text.empty() ? "" : ",") + std::to_string(column.cast<long long>());
+            }
+        } else {
+            throw py::type_error("columns: a text such as '2-' or '3,1', or a list of file "
+                                 "columns counted from 1");
+        }
+        args.insert(args.end(), {"--columns", text});
+    }
+    if (!run.is_none()) {
+        if (py::isinstance<py::str>(run))
+            args.insert(args.end(), {"--run", run.cast<std::string>()});
+        else if (py::isinstance<py::int_>(run) && !py::isinstance<py::bool_>(run))
+            args.insert(args.end(), {"--run", std::to_string(run.cast<long long>())});
+        else
+            throw py::type_error("run: 'all' or the number of a run from 1");
+    }
+    if (!time.is_none()) {
+        if (py::isinstance<py::str>(time) && time.cast<std::string>() == "rate")
+            args.insert(args.end(), {"--rate", "file"});
+        else if (py::isinstance<py::int_>(time) && !py::isinstance<py::bool_>(time))
+            args.insert(args.end(), {"--resample", std::to_string(time.cast<long long>())});
+        else
+            throw py::type_error("time: 'rate' (the rate of the time column) or a rate in Hz to "
+                                 "resample at");
+    }
+    return args;
+}
+
+TableObject Read(const std::string& path, std::size_t skipLines, const py::object& columns,
+                 const py::object& run, const py::object& time) {
+    cli::Options options = ParseOptions(path, ReadArgs(skipLines, columns, run, time));
+    TableObject table;
+    table.name = cli::TableName(options);
+    std::string refused;
+    try {
+        const py::gil_scoped_release unlocked;
+        table.loaded = waveform::LoadTable(path, {}, options.read);
+        refused = cli::ApplyTimeOptions(options, table.loaded);
+        if (refused.empty() && options.read.isDefault() && !options.resample &&
+            table.loaded.table->fileText().text().size() <= waveform::kHintedBytes) {
+            const auto hint = waveform::FindReadingHint(
+                *table.loaded.table, [&](const waveform::ReadChoice& choice) {
+                    return waveform::LoadTable(path, {}, choice);
+                });
+            if (hint) table.hint = hint->why + "; try " + hint->options;
+        }
+    } catch (const waveform::LoadError& e) {
+        RaiseLoadError(table.name + ": " + e.what());
+    }
+    if (!refused.empty()) RaiseLoadError(table.name + ": " + refused);
+    if (options.rateFromFile) table.rate = options.rate;
+    return table;
+}
+
+// "line 2, column 2: ..." gives its place, "line 1 holds ..." its line; other
+// warnings concern a whole channel.
+py::object Warning(const py::object& type, const std::string& text) {
+    unsigned long long line = 0;
+    unsigned long long column = 0;
+    const int found = std::sscanf(text.c_str(), "line %llu, column %llu", &line, &column);
+    if (found == 2) return type(line, column, text);
+    if (found == 1) return type(line, py::none(), text);
+    return type(py::none(), py::none(), text);
+}
+
+py::list Warnings(TableObject& table, const py::object& type) {
+    if (table.warnings) return *table.warnings;
+    const waveform::Table& t = *table.loaded.table;
+    waveform::ConversionSettings settings;
+    settings.columnRanges = waveform::FreshColumnRanges(t.columnCount(), settings.boardRange);
+    std::vector<std::string> texts;
+    {
+        const py::gil_scoped_release unlocked;
+        std::optional<waveform::ScanBuffer> buffer;
+        std::optional<waveform::ConversionError> failure;
+        try {
+            buffer = waveform::BuildScanBuffer(t, settings.channels, settings.columnRanges,
+                                               settings.boardRange, board::kPadScans);
+        } catch (const waveform::ConversionError& e) {
+            failure = e;
+        }
+        texts = waveform::TableWarnings(t, settings, buffer ? &*buffer : nullptr,
+                                        failure ? &*failure : nullptr);
+    }
+    py::list warnings;
+    for (const std::string& text : texts)
+        warnings.append(Warning(type, text));
+    table.warnings = warnings;
+    return warnings;
+}
+
+py::array_t<double> Volts(const TableObject& table) {
+    const waveform::Table& t = *table.loaded.table;
+    const std::size_t rows = t.rowCount();
+    const std::size_t columns = t.columnCount();
+    py::array_t<double> volts({rows, columns});
+    double* out = volts.mutable_data();
+    std::optional<waveform::ConversionError> failure;
+    {
+        const py::gil_scoped_release unlocked;
+        std::fill(out, out + rows * columns, std::numeric_limits<double>::quiet_NaN());
+        for (std::size_t row = 0; row < rows && !failure; ++row) {
+            t.forEachCell(row, columns, [&](std::size_t k, std::string_view cell) {
+                if (cell.empty() || failure) return;
+                double v = 0;
+                if (waveform::CellToDouble(cell, v)) {
+                    out[row * columns + k] = v;
+                    return;
+                }
+                failure.emplace("'" + std::string(cell) + "' is not a valid floating point value");
+                failure->line = t.fileLine(row) + 1;
+                failure->column = t.fileColumn(k) + 1;
+                failure->cell = std::string(cell);
+            });
+        }
+    }
+    if (failure) RaiseConversionError(*failure, table.name);
+    return volts;
+}
+
+} // namespace
+
+void BindTable(py::module_& m) {
+    const py::module_ collections = py::module_::import("collections");
+    const py::object warningType =
+        collections.attr("namedtuple")("Warning", py::make_tuple("line", "column", "text"));
+    warningType.attr("__module__") = "pellorin";
+    warningType.attr("__doc__") =
+        "A warning pellorin-play prints before a Play: line and column (from 1) of the cell it "
+        "concerns, or None for a whole channel, and its text.";
+    m.attr("Warning") = warningType;
+
+    py::class_<TableObject>(m, "Table",
+                            "A table read as pellorin-play reads it: header text blanked, "
+                            "columns without any number dropped.")
+        .def_property_readonly(
+            "rows", [](const TableObject& t) { return t.loaded.table->rowCount(); },
+            "Rows of the table; every row is one scan.")
+        .def_property_readonly(
+            "columns", [](const TableObject& t) { return t.loaded.table->columnCount(); },
+            "Columns kept (those that hold a number).")
+        .def_property_readonly(
+            "summary", [](const TableObject& t) { return t.loaded.summary; },
+            "The file label's text: 'wave.tsv - 1000 Rows, 2 Cols'.")
+        .def_readonly("hint", &TableObject::hint,
+                      "The reading hint ('line 1 is a header; try --skip-lines 1'), or None.")
+        .def_readonly("rate", &TableObject::rate,
+                      "The rate in Hz of the time column when read with time='rate', else None.")
+        .def_readonly("name", &TableObject::name, "The file as named in messages.")
+        .def_property_readonly(
+            "warnings", [warningType](TableObject& t) { return Warnings(t, warningType); },
+            "The warnings pellorin-play prints before a Play with 8 channels on 0-10V "
+            "(pellorin.Warning items: line, column, text).")
+        .def("volts", &Volts,
+             "The table in volts as a new float64 array (rows x columns); an empty cell is NaN. "
+             "Raises ConversionError at a cell that is not a number.")
+        .def("__repr__",
+             [](const TableObject& t) { return "<pellorin.Table " + t.loaded.summary + ">"; });
+
+    m.def("read", &Read, py::arg("path"), py::arg("skip_lines") = 0,
+          py::arg("columns") = py::none(), py::arg("run") = py::none(),
+          py::arg("time") = py::none(),
+          "Reads a table as pellorin-play does. skip_lines, columns ('2-', '3,1' or [3, 1]) "
+          "and run (a number from 1 or 'all') mean --skip-lines, --columns and --run; "
+          "time='rate' takes the rate of the time column (--rate file, see Table.rate), "
+          "time=HZ resamples at HZ (--resample HZ). Raises LoadError with the command "
+          "line's 'FILE: reason' text, ValueError or TypeError for a bad option (named).");
+}
+
+} // namespace pellorin
