@@ -70,7 +70,9 @@ TableObject Read(const std::string& path, std::size_t skipLines, const py::objec
     try {
         const py::gil_scoped_release unlocked;
         table.loaded = waveform::LoadTable(path, {}, options.read);
-        refused = cli::ApplyTimeOptions(options, table.loaded);
+        const cli::TimeOutcome time = cli::ApplyTimeOptions(options, table.loaded);
+        refused = time.refused;
+        table.timeWarning = time.warning;
         if (refused.empty() && options.read.isDefault() && !options.resample &&
             table.loaded.table->fileText().text().size() <= waveform::kHintedBytes) {
             const auto hint = waveform::FindReadingHint(
@@ -104,6 +106,7 @@ py::list Warnings(TableObject& table, const py::object& type) {
     waveform::ConversionSettings settings;
     settings.columnRanges = waveform::FreshColumnRanges(t.columnCount(), settings.boardRange);
     std::vector<std::string> texts;
+    if (!table.timeWarning.empty()) texts.push_back(table.timeWarning);
     {
         const py::gil_scoped_release unlocked;
         std::optional<waveform::ScanBuffer> buffer;
@@ -114,8 +117,9 @@ py::list Warnings(TableObject& table, const py::object& type) {
         } catch (const waveform::ConversionError& e) {
             failure = e;
         }
-        texts = waveform::TableWarnings(t, settings, buffer ? &*buffer : nullptr,
-                                        failure ? &*failure : nullptr);
+        const std::vector<std::string> found = waveform::TableWarnings(
+            t, settings, buffer ? &*buffer : nullptr, failure ? &*failure : nullptr);
+        texts.insert(texts.end(), found.begin(), found.end());
     }
     py::list warnings;
     for (const std::string& text : texts)

@@ -16,6 +16,7 @@ struct TableObject {
     std::string name;                       // the path as given, the messages' FILE
     std::optional<std::string> hint;        // "lines 1-2 are a header ...; try --skip-lines 2"
     std::optional<int> rate;                // the time column's rate, read with time='rate'
+    std::string timeWarning;                // a resampling that copies the recording poorly
     std::optional<pybind11::list> warnings; // made on first use
 };
 
