@@ -118,11 +118,12 @@ std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
 
 LoadedTable ResampledTable(const Table& table, const TimeAxis& axis, int hz,
                            std::string_view name) {
+    // Memory first: the refusal every allocation sized by a file gives.
+    CheckFits(ResampleNeeds(table, axis, hz), AvailableMemory());
     if (ResampledRows(axis, hz) > kMostResampledRows)
         throw LoadError("resampling " + DurationText(axis.seconds.back() - axis.seconds.front()) +
                         " at " + std::to_string(hz) + " Hz gives more than " +
                         std::to_string(kMostResampledRows) + " rows");
-    CheckFits(ResampleNeeds(table, axis, hz), AvailableMemory());
     // Every column of the resampled text is a voltage the user asked for.
     ReadChoice voltages;
     voltages.columns.push_back({0, ColumnSpan::kOpenEnd});

@@ -100,7 +100,7 @@ TEST_F(MemoryLimit, AResampleTooLargeIsRefusedBeforeItIsMade) {
         runLimited(kLimitKilobytes, {file, "--resample", "8192", "--dry-run", "--quiet"});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_TRUE(std::regex_search(result.err, kRefusal)) << result.err;
-    EXPECT_EQ(result.err.rfind(file + ": is too large", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind(file + ": --resample 8192: is too large", 0), 0u) << result.err;
 }
 
 } // namespace

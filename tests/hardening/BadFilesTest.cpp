@@ -361,7 +361,8 @@ TEST_F(BadFilesTest, ANameThatIsNoUtf8IsRefusedCleanly) {
     const auto run = hardening::RunPlay({name, "--dry-run"}, dir_.path().toStdString());
     ASSERT_TRUE(run);
     EXPECT_EQ(run->exitCode, 0);
-    EXPECT_EQ(run->out, name + " - 2 Rows, 2 Cols\n");
+    // The terminal gets the byte that is no UTF-8 escaped, the rest as it is.
+    EXPECT_EQ(run->out, "we\\xffird n\xc3\xa4me.tsv - 2 Rows, 2 Cols\n");
     // Qt cannot name it either, so the temporary directory could not remove it.
     EXPECT_EQ(unlink(pathOf(name).c_str()), 0);
 }

@@ -93,7 +93,7 @@ TEST_F(TimeBaseWindow, StartAndIncrementGiveTheRateAndTheTimes) {
     EXPECT_EQ(form_->fileRows()->rowCount(), 799u); // 399 ms at 2000 Hz
 }
 
-// A resampling no buffer holds leaves the rows as read and says why.
+// A resampling no memory holds leaves the rows as read and says why.
 TEST_F(TimeBaseWindow, ResamplingTooManyRowsIsRefusedOnTheBar) {
     writeFile(QStringLiteral("far.tsv"), realfiles::FarTimesTable());
     typeAndLoad(QStringLiteral("far.tsv"));
@@ -101,7 +101,7 @@ TEST_F(TimeBaseWindow, ResamplingTooManyRowsIsRefusedOnTheBar) {
     ASSERT_NE(form_->fileRows(), nullptr);
     EXPECT_EQ(form_->fileRows()->rowCount(), 10u);
     EXPECT_TRUE(bar().TimeLabel->text().contains(
-        QStringLiteral("not done: resampling 1e+30 s at 1000 Hz gives more than 268435456 rows")))
+        QStringLiteral("not done: is too large for memory (needs about ")))
         << bar().TimeLabel->text().toStdString();
 }
 
