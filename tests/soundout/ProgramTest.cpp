@@ -2,14 +2,11 @@
 // it): what the recorder gets equals the simulator's capture of the same Play,
 // scan for scan in volts; clipping is counted; no server, a server killed and
 // a port disconnected mid-stream end the Play with the board's status.
-#include "../cli/ChildProcess.h"
-#include "SoundFixture.h"
-#include "waveform/BoardRange.h"
+#include "ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,50 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string SoundLibraryPath() {
-    const char* dir = std::getenv("PELLORIN_SOUNDOUT");
-    return std::string("LD_LIBRARY_PATH=") + (dir ? dir : "");
-}
-
-// The codes of every scan the simulator played, from its capture file.
-std::vector<std::vector<std::uint16_t>> SimulatorScans(const std::string& path) {
-    std::vector<std::vector<std::uint16_t>> scans;
-    std::istringstream lines(clitest::ReadFile(path));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        double time = 0;
-        fields >> time;
-        std::vector<std::uint16_t> codes;
-        for (unsigned code = 0; fields >> code;)
-            codes.push_back(static_cast<std::uint16_t>(code));
-        scans.push_back(std::move(codes));
-    }
-    return scans;
-}
-
-// A table of rows of volts whose first row is nowhere near 0 V.
-std::string Table(std::size_t rows, std::size_t columns, double amplitude) {
-    std::string text;
-    for (std::size_t row = 0; row < rows; ++row) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            const double value =
-                amplitude * std::sin(0.7 + 0.31 * static_cast<double>(row) + 1.1 * c);
-            text += (c ? "\t" : "") + std::to_string(value);
-        }
-        text += "\n";
-    }
-    return text;
-}
-
-class PlayProgram : public SoundFixture {
+class PlayProgram : public ProgramFixture {
 protected:
-    std::vector<std::string> SoundEnv(std::string fullScale = "10") const {
-        return {SoundLibraryPath(), "TALVEX_JACK_SERVER=" + server_->Name(),
-                "TALVEX_JACK_PORTS=" + recorder_->PortList(), "TALVEX_JACK_FULL_SCALE=" + fullScale,
-                "TALVEX_JACK_REPORT=1"};
-    }
     // Waits until the recorder hears anything but silence on input 1.
     bool WaitForSignal(std::size_t from) const {
         for (std::size_t frame = from;; ++frame) {
@@ -70,7 +25,6 @@ protected:
             if (recorder_->Sample(0, frame) != 0.0f) return true;
         }
     }
-    clitest::TempDir dir_;
 };
 
 TEST_F(PlayProgram, RecordingMatchesTheSimulatorsCaptureScanForScan) {
@@ -106,26 +60,10 @@ TEST_F(PlayProgram, RecordingMatchesTheSimulatorsCaptureScanForScan) {
         EXPECT_NE(sound.err.find("talvex-jack: 111 scans played"), std::string::npos) << sound.err;
         EXPECT_NE(sound.err.find(" 0 underruns"), std::string::npos) << sound.err;
 
-        const auto volts = [&](std::size_t scan, int input) {
-            if (input >= c.channels) return 0.0f;
-            return static_cast<float>(
-                waveform::CodeToVolts(scans[scan][static_cast<std::size_t>(input)], c.rangeIndex) /
-                10.0);
-        };
-        std::vector<float> first(kInputs);
-        for (int input = 0; input < kInputs; ++input)
-            first[static_cast<std::size_t>(input)] = volts(0, input);
-        const auto start = FindStart(mark, first);
+        const CapturedPlay play{scans, c.channels, c.rate, c.rangeIndex, 10.0};
+        const auto start = FindStart(mark, ScanVolts(play, 0));
         ASSERT_TRUE(start) << "the first scan never reached the recorder";
-        const std::size_t frames =
-            (scans.size() * static_cast<std::size_t>(kServerRate) + c.rate - 1) / c.rate;
-        ASSERT_TRUE(recorder_->WaitForFrames(*start + frames, 20000));
-        for (std::size_t n = 0; n < frames; ++n) {
-            const std::size_t scan = PlaceOf(n, c.rate).scan;
-            for (int input = 0; input < kInputs; ++input)
-                ASSERT_NEAR(recorder_->Sample(input, *start + n), volts(scan, input), 1e-5)
-                    << "frame " << n << " (scan " << scan << ") input " << input + 1;
-        }
+        EXPECT_TRUE(RecordingMatches(*recorder_, *start, play, scans.size()));
     }
 }
 
