@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -110,4 +111,26 @@ inline void PrintStressRun(const char* name, const StressOptions& options, const
                 name, run.seconds, options.depth, run.loads, qPrintable(options.large),
                 run.longestLoad, run.resizes);
     std::printf("  summary: %s\n", qPrintable(run.summary));
+}
+
+// A program's main after its QApplication: NAME PLAYED LARGE [--seconds S]
+// [--depth 256|20]; report() prints what the board counted, if it can.
+inline int RunStressProgram(const char* name, int argc, char** argv,
+                            const std::function<void()>& report) {
+    const auto options = ParseStressOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: %s PLAYED_TABLE LARGE_TABLE [--seconds S] [--depth 256|20]\n",
+                     name);
+        return 2;
+    }
+    const auto run = RunWindowStress(*options);
+    if (!run) {
+        std::fprintf(stderr, "%s: cannot load %s\n", name, argv[1]);
+        return 1;
+    }
+    PrintStressRun(name, *options, *run);
+    report();
+    // Before any report the board library prints as it unloads.
+    std::fflush(stdout);
+    return 0;
 }

@@ -7,22 +7,7 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const auto options = ParseStressOptions(argc, argv);
-    if (!options) {
-        std::fprintf(stderr, "usage: sound-window-stress PLAYED_TABLE LARGE_TABLE [--seconds S] "
-                             "[--depth 256|20]\n");
-        return 2;
-    }
-    const auto run = RunWindowStress(*options);
-    if (!run) {
-        std::fprintf(stderr, "sound-window-stress: cannot load %s\n", argv[1]);
-        return 1;
-    }
-    PrintStressRun("sound-window-stress", *options, *run);
-    std::fflush(stdout);
-    return 0;
+    return RunStressProgram("sound-window-stress", argc, argv, [] {});
 }

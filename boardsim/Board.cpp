@@ -17,10 +17,6 @@ std::uint64_t Address(const void* pointer) {
     return reinterpret_cast<std::uintptr_t>(pointer);
 }
 
-std::uint32_t ScansForDepthValue(std::uint16_t value) {
-    return value <= 1 ? 1u : static_cast<std::uint32_t>(value) + 1;
-}
-
 } // namespace
 
 Board::Board() {
@@ -124,21 +120,13 @@ std::uint32_t Board::SetBoardRange(std::uint32_t device, std::uint32_t range) {
 
 std::uint32_t Board::VendorWrite(std::uint32_t device, std::uint8_t request, std::uint16_t value,
                                  std::uint16_t index, std::uint32_t dataSize, const void* data) {
-    constexpr std::uint8_t kConfigure = 199;
     const std::lock_guard lock(mutex_);
     std::uint32_t status = Precheck("GenericVendorWrite", device, true);
-    if (status == 0) {
-        if (dataSize != 0 && data == nullptr)
-            status = status::kNullPointer;
-        else if (request != kConfigure)
-            status = status::kNotSupported;
-        else if (index > 1 || dataSize != 0)
-            status = status::kInvalidParameter;
-    }
+    if (status == 0) status = talvex::CheckVendorWrite(request, index, dataSize, data);
     if (status == 0 && index == 0) state_.channelConfig = value;
     if (status == 0 && index == 1) {
         state_.bufferDepth = value;
-        state_.bufferScans = ScansForDepthValue(value);
+        state_.bufferScans = talvex::ScansForDepthValue(value);
     }
     return Finish(
         Record("GenericVendorWrite", {device, request, value, index, dataSize, Address(data)}),
@@ -175,16 +163,7 @@ std::uint32_t Board::QueueBlock(std::uint32_t device, const double* clockHz,
         if (clockHz) record.clockHz = *clockHz;
         const auto channels = static_cast<std::uint32_t>(state_.outputCount);
         std::uint32_t status = Precheck("DACOutputProcess", device, true);
-        if (status == 0) {
-            if (!clockHz || !samples)
-                status = status::kNullPointer;
-            else if (channels == 0)
-                status = status::kNotReady;
-            else if (numSamples == 0 || numSamples % channels != 0)
-                status = status::kInvalidParameter;
-            else if (!std::isfinite(*clockHz) || *clockHz <= 0)
-                status = status::kInvalidParameter;
-        }
+        if (status == 0) status = talvex::CheckBlock(clockHz, samples, numSamples, channels);
         if (status != 0) return Finish(std::move(record), status);
 
         const std::span<const std::uint16_t> codes(samples, numSamples);
@@ -331,3 +310,7 @@ namespace {
 } // namespace
 
 } // namespace boardsim
+
+talvex::BoardCalls& talvex::TheBoard() {
+    return boardsim::TheBoard();
+}

@@ -8,6 +8,7 @@
 #include "boardsim/PiMutex.h"
 #include "boardsim/Settings.h"
 #include "boardsim/SimControl.h"
+#include "talvex/BoardLibrary.h"
 #include "waveform/BoardRange.h"
 
 #include <chrono>
@@ -22,25 +23,26 @@
 
 namespace boardsim {
 
-class Board {
+class Board : public talvex::BoardCalls {
 public:
     static constexpr auto kChannels = static_cast<std::uint32_t>(board::kChannels);
     static constexpr auto kRanges = static_cast<std::uint32_t>(waveform::kRangeCount);
     static constexpr std::size_t kMaxLogRecords = 200'000;
     static constexpr std::size_t kMaxLoggedCodes = 50u * 1024 * 1024 / sizeof(std::uint16_t);
 
-    Board();  // reads the environment
-    ~Board(); // flushes the capture, prints the report if asked
+    Board();           // reads the environment
+    ~Board() override; // flushes the capture, prints the report if asked
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
-    std::uint32_t ReloadDeviceLinks();
-    std::uint32_t SetBoardRange(std::uint32_t device, std::uint32_t range);
+    std::uint32_t ReloadDeviceLinks() override;
+    std::uint32_t SetBoardRange(std::uint32_t device, std::uint32_t range) override;
     std::uint32_t VendorWrite(std::uint32_t device, std::uint8_t request, std::uint16_t value,
-                              std::uint16_t index, std::uint32_t dataSize, const void* data);
-    std::uint32_t OutputSetCount(std::uint32_t device, std::uint32_t count);
+                              std::uint16_t index, std::uint32_t dataSize,
+                              const void* data) override;
+    std::uint32_t OutputSetCount(std::uint32_t device, std::uint32_t count) override;
     std::uint32_t OutputProcess(std::uint32_t device, const double* clockHz,
-                                std::uint32_t numSamples, const std::uint16_t* samples);
+                                std::uint32_t numSamples, const std::uint16_t* samples) override;
 
     void Reset();
     std::vector<CallRecord> Log() const;

@@ -18,10 +18,6 @@ constexpr auto kRanges = static_cast<std::uint32_t>(waveform::kRangeCount);
 // a frozen server must not hang the program.
 constexpr std::chrono::seconds kStalled{5};
 
-std::uint32_t ScansForDepthValue(std::uint16_t value) {
-    return value <= 1 ? 1u : static_cast<std::uint32_t>(value) + 1;
-}
-
 Settings ReadEnvironment() {
     std::vector<std::string> messages;
     Settings settings = ReadSettings([](const char* name) { return std::getenv(name); }, messages);
@@ -135,18 +131,10 @@ std::uint32_t Device::SetBoardRange(std::uint32_t device, std::uint32_t range) {
 
 std::uint32_t Device::VendorWrite(std::uint32_t device, std::uint8_t request, std::uint16_t value,
                                   std::uint16_t index, std::uint32_t dataSize, const void* data) {
-    constexpr std::uint8_t kConfigure = 199;
     const std::lock_guard lock(mutex_);
     std::uint32_t status = Check(device);
-    if (status == 0) {
-        if (dataSize != 0 && data == nullptr)
-            status = status::kNullPointer;
-        else if (request != kConfigure)
-            status = status::kNotSupported;
-        else if (index > 1 || dataSize != 0)
-            status = status::kInvalidParameter;
-    }
-    if (status == 0 && index == 1) depthScans_ = ScansForDepthValue(value);
+    if (status == 0) status = talvex::CheckVendorWrite(request, index, dataSize, data);
+    if (status == 0 && index == 1) depthScans_ = talvex::ScansForDepthValue(value);
     return status;
 }
 
@@ -200,16 +188,7 @@ std::uint32_t Device::OutputProcess(std::uint32_t device, const double* clockHz,
         return status::kDeviceRemoved;
     }
     std::uint32_t status = Check(device);
-    if (status == 0) {
-        if (!clockHz || !samples)
-            status = status::kNullPointer;
-        else if (outputs_ == 0)
-            status = status::kNotReady;
-        else if (numSamples == 0 || numSamples % outputs_ != 0)
-            status = status::kInvalidParameter;
-        else if (!std::isfinite(*clockHz) || *clockHz <= 0)
-            status = status::kInvalidParameter;
-    }
+    if (status == 0) status = talvex::CheckBlock(clockHz, samples, numSamples, outputs_);
     if (status != 0) return status;
     const double rateHz = *clockHz;
 
@@ -250,14 +229,14 @@ std::uint32_t Device::OutputProcess(std::uint32_t device, const double* clockHz,
     return status::kSuccess;
 }
 
-Device& TheDevice() {
-    static Device device;
+} // namespace soundout
+
+talvex::BoardCalls& talvex::TheBoard() {
+    static soundout::Device device;
     return device;
 }
 
 namespace {
 // Reads the environment when the library loads, so that its messages come at start-up.
-[[maybe_unused]] const bool kLoaded = (TheDevice(), true);
+[[maybe_unused]] const bool kLoaded = (talvex::TheBoard(), true);
 } // namespace
-
-} // namespace soundout

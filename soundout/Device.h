@@ -8,6 +8,7 @@
 #include "board/BoardLimits.h"
 #include "soundout/JackClient.h"
 #include "soundout/Settings.h"
+#include "talvex/BoardLibrary.h"
 
 #include <chrono>
 #include <cstdint>
@@ -17,20 +18,21 @@
 
 namespace soundout {
 
-class Device {
+class Device : public talvex::BoardCalls {
 public:
-    Device();  // connects when a server answers; reads the environment
-    ~Device(); // lets the queue play out, prints the report if asked, disconnects
+    Device();           // connects when a server answers; reads the environment
+    ~Device() override; // lets the queue play out, prints the report if asked, disconnects
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    std::uint32_t ReloadDeviceLinks();
-    std::uint32_t SetBoardRange(std::uint32_t device, std::uint32_t range);
+    std::uint32_t ReloadDeviceLinks() override;
+    std::uint32_t SetBoardRange(std::uint32_t device, std::uint32_t range) override;
     std::uint32_t VendorWrite(std::uint32_t device, std::uint8_t request, std::uint16_t value,
-                              std::uint16_t index, std::uint32_t dataSize, const void* data);
-    std::uint32_t OutputSetCount(std::uint32_t device, std::uint32_t count);
+                              std::uint16_t index, std::uint32_t dataSize,
+                              const void* data) override;
+    std::uint32_t OutputSetCount(std::uint32_t device, std::uint32_t count) override;
     std::uint32_t OutputProcess(std::uint32_t device, const double* clockHz,
-                                std::uint32_t numSamples, const std::uint16_t* samples);
+                                std::uint32_t numSamples, const std::uint16_t* samples) override;
 
 private:
     // Connects when there is no client or the server dropped it; 0 or 1167.
@@ -61,7 +63,5 @@ private:
     std::uint64_t scansBefore_ = 0, underrunsBefore_ = 0;
     double longestGapSeconds_ = 0;
 };
-
-Device& TheDevice();
 
 } // namespace soundout
