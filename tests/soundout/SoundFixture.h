@@ -23,6 +23,13 @@ protected:
         recorder_.reset();
         server_.reset();
     }
+    // A recorder that starts now, for a test whose programs take long to start
+    // (the window, under a sanitizer): the recorder holds 20 s of frames.
+    static bool FreshRecorder() {
+        recorder_.reset();
+        recorder_ = std::make_unique<Recorder>(server_->Name());
+        return recorder_->Open();
+    }
     void SetUp() override {
         ASSERT_TRUE(server_->Running()) << server_->Why();
         ASSERT_TRUE(recorder_ && recorder_->Open()) << "the recorder could not join the server";

@@ -51,6 +51,7 @@ TEST_F(WindowProgram, RecordingMatchesTheSimulatorsCaptureOfTheSamePlay) {
         EXPECT_EQ(sim.out, "title: Pellorin\n");
         const auto scans = SimulatorScans(capture);
 
+        ASSERT_TRUE(FreshRecorder()) << "the recorder could not join the server again";
         const std::size_t mark = recorder_->Frames();
         const auto sound = Drive(c.channels, c.rangeIndex, c.rate, c.repeatMs, SoundEnv());
         ASSERT_EQ(sound.exitCode, 0) << sound.err;
