@@ -132,4 +132,36 @@ TEST_F(WindowTest, GenerateSaysWhenNoWholePeriodLengthExists) {
     // Nothing took the place of the (empty) table.
     EXPECT_FALSE(form_->plays().file().table);
     EXPECT_FALSE(form_->PlayButton->isEnabled());
+
+    // The nearest length, one click away: seconds that give its rows.
+    form_->generating().GenerateAction->trigger();
+    QCoreApplication::processEvents();
+    const QString problem = dialog.ProblemLabel->text();
+    const qsizetype at = problem.indexOf(QStringLiteral("the nearest is ")) + 15;
+    const QString rows = problem.mid(at, problem.indexOf(QLatin1Char(' '), at) - at);
+    ASSERT_GT(rows.toLongLong(), 0) << problem.toStdString();
+    ASSERT_TRUE(dialog.NearestButton->isVisible());
+    const double seconds = rows.toDouble() / form_->tbHz->value();
+    EXPECT_EQ(dialog.NearestButton->text(), QStringLiteral("&Use %1 s").arg(seconds, 0, 'g', 9));
+    QTest::mouseClick(dialog.NearestButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.LengthCombo->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(dialog.LengthSpin->value(), std::round(seconds * 1e6) / 1e6);
+    EXPECT_EQ(dialog.ProblemLabel->text(), "");
+    EXPECT_FALSE(dialog.NearestButton->isVisible());
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(form_->FileLabel->text(), "generated - " + rows + " Rows, 2 Cols");
+
+    // A channel without a period has no whole periods, and no nearest length.
+    form_->generating().GenerateAction->trigger();
+    dialog.Rows[1].ShapeCombo->setCurrentText("noise");
+    dialog.LengthCombo->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.ProblemLabel->text().toStdString(),
+              "whole periods need every channel to have a period or be constant: Ch 2 (noise) is "
+              "noise, whose samples never repeat; give the length in seconds or periods");
+    EXPECT_FALSE(dialog.OkButton->isEnabled());
+    EXPECT_FALSE(dialog.NearestButton->isVisible());
+    dialog.reject();
 }

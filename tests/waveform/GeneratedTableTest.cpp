@@ -298,6 +298,48 @@ TEST(Lengths, PeriodsNeedAChannelWithAPeriod) {
         EXPECT_THROW(waveform::GeneratedRows(channels, 1000, {kind, 2}), waveform::LengthError);
 }
 
+struct NoPeriodCase {
+    Waveshape channel; // comes after a 50 Hz sine and a DC level
+    const char* why;
+};
+
+class WholePeriodsWithoutAPeriod : public testing::TestWithParam<NoPeriodCase> {};
+
+TEST_P(WholePeriodsWithoutAPeriod, AreRefusedNamingTheChannelAndWhy) {
+    const std::vector<Waveshape> channels{Wave(Shape::Sine, -1, 1, 50), Wave(Shape::Dc, 1, 1),
+                                          GetParam().channel};
+    try {
+        waveform::GeneratedRows(channels, 1000, {K::WholePeriods, 0});
+        FAIL() << "a length was found";
+    } catch (const waveform::LengthError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("whole periods need every channel to have a period or be constant: "
+                              "Ch 3 ") +
+                      GetParam().why + "; give the length in seconds or periods");
+        EXPECT_EQ(e.nearestRows(), 0u);
+    }
+    // The same channels take a length in seconds or in periods of the sine.
+    EXPECT_EQ(waveform::GeneratedRows(channels, 1000, {K::Seconds, 0.5}), 500u);
+    EXPECT_EQ(waveform::GeneratedRows(channels, 1000, {K::Periods, 2}), 40u);
+}
+
+Waveshape Sweep(Shape shape) {
+    Waveshape w = Wave(shape, -1, 1, 10);
+    w.endFrequency = 100;
+    return w;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WholePeriodsWithoutAPeriod,
+    testing::Values(NoPeriodCase{Wave(Shape::Noise, 0, 1),
+                                 "(noise) is noise, whose samples never repeat"},
+                    NoPeriodCase{Sweep(Shape::Sweep),
+                                 "(sweep) is a sweep, whose frequency changes along the table"},
+                    NoPeriodCase{Sweep(Shape::LogSweep),
+                                 "(logsweep) is a sweep, whose frequency changes along the table"},
+                    NoPeriodCase{Formula("sin(2*pi*50*t)"),
+                                 "(expr) is a formula, whose period (if any) is not known"}));
+
 TEST(GeneratedTable, AFormulaWithoutANumberAtASampleNamesChannelAndPosition) {
     auto s = Settings({Wave(Shape::Dc, 0, 0), Formula("1/(t - 0.25)")}, 1000, 1000);
     try {
