@@ -21,6 +21,11 @@ std::uint64_t PeriodRows(double frequency, int rateHz) {
     return denominator / std::gcd(a, denominator);
 }
 
+bool CountsMillionths(double frequency) {
+    const double micro = frequency * static_cast<double>(kMicro);
+    return std::fabs(micro - std::round(micro)) < 1e-6;
+}
+
 double SlowestFrequency(std::span<const Waveshape> channels) {
     double slowest = 0;
     for (const Waveshape& w : channels)
@@ -54,6 +59,15 @@ std::string RowsText(std::size_t rows, int rateHz) {
 }
 
 } // namespace
+
+std::size_t RepeatRows(const Waveshape& wave, int rateHz) {
+    if (wave.periodic())
+        return CountsMillionths(wave.frequency) ? PeriodRows(wave.frequency, rateHz) : 0;
+    const bool constant = wave.shape == Shape::Dc || wave.shape == Shape::Sine ||
+                          wave.shape == Shape::Square || wave.shape == Shape::Triangle ||
+                          wave.shape == Shape::Sawtooth || wave.shape == Shape::Pulse;
+    return constant ? 1 : 0;
+}
 
 std::string SecondsOfRows(std::size_t rows, int rateHz) {
     char buf[32];
