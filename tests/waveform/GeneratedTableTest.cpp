@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -144,6 +145,54 @@ TEST(GeneratedTable, ALargeTableIsOneWholeText) {
     for (std::size_t n = 0; n < table.rowCount(); n += 997)
         ASSERT_NEAR(Cell(table, n, 0), (n % 1000) / 1000.0, 5e-7) << n;
     EXPECT_NEAR(Cell(table, 300'000, 0), 0, 5e-7);
+}
+
+// A large table is printed a block at a time while the next block's samples
+// are computed on another thread; channels with a short exact period are
+// printed once and copied. Every kind must give its closed formula at every
+// block's edges and beyond its period.
+TEST(GeneratedTable, ALargeTableOfEveryKindIsTheClosedFormulaAcrossItsBlocks) {
+    constexpr std::size_t kRows = 200'003;
+    constexpr int kRate = 2000;
+    Waveshape noise = Wave(Shape::Noise, -1, 1);
+    noise.seed = 9;
+    // 50 Hz repeats every 40 rows; 1/3 Hz counts no whole millionths.
+    const std::vector<Waveshape> channels{Wave(Shape::Sine, 3, 7, 50), noise, Formula("t*t/100"),
+                                          Wave(Shape::Sine, -1, 1, 1.0 / 3),
+                                          Wave(Shape::Dc, 2.5, 2.5)};
+    const auto loaded = waveform::GenerateTable(Settings(channels, kRate, kRows));
+    const waveform::Table& table = *loaded.table;
+    ASSERT_EQ(table.rowCount(), kRows);
+    std::vector<std::size_t> rows{0, 39, 40, 41, kRows - 1};
+    for (std::size_t edge = 4096; edge < kRows; edge += 4096 * 7)
+        rows.insert(rows.end(), {edge - 1, edge, edge + 1});
+    for (std::size_t n = 0; n < kRows; n += 997)
+        rows.push_back(n);
+    for (const std::size_t n : rows) {
+        const double t = static_cast<double>(n) / kRate;
+        const double expected[] = {5 + 2 * std::sin(2 * kPi * 50 * t),
+                                   -1 + 2 * waveform::NoiseFraction(9, n), t * t / 100,
+                                   std::sin(2 * kPi * t / 3), 2.5};
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            ASSERT_NEAR(Cell(table, n, c), expected[c], kPrinted) << "row " << n << " Ch " << c + 1;
+    }
+    EXPECT_EQ(table.rowLines().back().end, table.fileText().text().size() - 1);
+}
+
+TEST(GeneratedTable, AFormulaWithoutANumberDeepInALargeTableStopsIt) {
+    auto s = Settings({Wave(Shape::Sine, -1, 1, 50), Formula("1/(t - 90)")}, 1000, 200'000);
+    try {
+        waveform::GenerateTable(s);
+        FAIL();
+    } catch (const waveform::SampleError& e) {
+        EXPECT_STREQ(e.what(), "Ch 2: position 2: division by zero at t = 90 s");
+    }
+}
+
+TEST(GeneratedTable, AStopEndsALargeTable) {
+    const std::atomic<bool> stop{true};
+    auto s = Settings({Wave(Shape::Sine, -1, 1, 50), Formula("t")}, 1000, 200'000);
+    EXPECT_THROW(waveform::GenerateTable(s, waveform::StopToken(stop)), waveform::Stopped);
 }
 
 TEST(Noise, TheSameSeedGivesTheSameSamples) {
