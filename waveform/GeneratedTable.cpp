@@ -7,10 +7,10 @@
 #include "waveform/MemoryBudget.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace waveform {
 
@@ -102,10 +102,20 @@ std::size_t RowBytesBound(const GenerateSettings& s) {
     return bytes;
 }
 
-// A string with room for `bytes` whose pages, once written, are huge ones.
-std::string RoomFor(std::size_t bytes) {
+// A string with room for `bound` bytes, or where the system refuses to set
+// that much aside, for `estimate` and some more (the text may then move as it
+// grows); its pages, once written, are huge ones.
+std::string RoomFor(std::size_t bound, std::size_t estimate, std::uint64_t available) {
     std::string text;
-    text.reserve(bytes);
+    try {
+        text.reserve(bound);
+    } catch (const std::bad_alloc&) {
+        try {
+            text.reserve(estimate + estimate / 16);
+        } catch (const std::bad_alloc&) {
+            throw LoadError(TooLargeText(estimate, available));
+        }
+    }
     detail::AdviseHugePages(text.data(), text.capacity());
     return text;
 }
@@ -125,7 +135,7 @@ Written WriteRows(const GenerateSettings& s, std::size_t rows, const StopToken& 
 
     // Room for every row at its widest: the pages never written cost nothing,
     // and the text never moves as it grows.
-    Written w{RoomFor(header.size() + 1 + rows * RowBytesBound(s)), {}};
+    Written w{RoomFor(header.size() + 1 + rows * RowBytesBound(s), estimate, available), {}};
     w.lines.reserve(rows + 1);
     detail::AdviseHugePages(w.lines.data(), (rows + 1) * sizeof(LineSpan));
     w.lines.resize(rows + 1);
