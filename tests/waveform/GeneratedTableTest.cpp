@@ -305,6 +305,16 @@ TEST_P(WholePeriodLengths, EndEveryChannelOnAWholePeriod) {
             const double periods = f * nearest / c.rate;
             EXPECT_NEAR(periods, std::round(periods), 1e-3) << f;
         }
+        // The seconds offered for it (the command line's --seconds, the
+        // dialog's button at six decimals) give those very rows.
+        const double seconds = std::stod(waveform::SecondsOfRows(nearest, c.rate));
+        EXPECT_EQ(
+            waveform::GeneratedRows(channels, c.rate, {GeneratedLength::Kind::Seconds, seconds}),
+            nearest);
+        EXPECT_EQ(waveform::GeneratedRows(
+                      channels, c.rate,
+                      {GeneratedLength::Kind::Seconds, std::round(seconds * 1e6) / 1e6}),
+                  nearest);
     }
 }
 
@@ -314,7 +324,9 @@ INSTANTIATE_TEST_SUITE_P(Pairs, WholePeriodLengths,
                                          WholeCase{{50, 60}, 8192, 4096},
                                          WholeCase{{33.3}, 1000, 10000}, WholeCase{{1000}, 300, 3},
                                          WholeCase{{0.1, 7}, 256, 2560},
-                                         WholeCase{{50.000001, 49.999999}, 8192, 0}));
+                                         WholeCase{{50.000001, 49.999999}, 8192, 0},
+                                         WholeCase{{50.000001, 49.999999}, 1000, 0},
+                                         WholeCase{{0.300001, 7.000003}, 8192, 0}));
 
 struct LengthCase {
     GeneratedLength length;
