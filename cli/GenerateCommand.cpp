@@ -18,7 +18,12 @@ std::optional<int> GenerateInto(const Options& options, waveform::LoadedTable& l
     try {
         loaded = waveform::GenerateTable(settings, stop);
     } catch (const waveform::LengthError& e) {
-        WriteLine(STDERR_FILENO, std::string("pellorin-play: --generate: ") + e.what());
+        std::string message = std::string("pellorin-play: --generate: ") + e.what();
+        if (options.length.kind == waveform::GeneratedLength::Kind::WholePeriods &&
+            e.nearestRows() > 0)
+            message += "; --seconds " + waveform::SecondsOfRows(e.nearestRows(), options.rate) +
+                       " gives that length";
+        WriteLine(STDERR_FILENO, message);
         return 2;
     } catch (const waveform::SampleError& e) {
         WriteLine(STDERR_FILENO, std::string("pellorin-play: --generate: ") + e.what());

@@ -21,12 +21,9 @@ void Append(std::string& text, double value, int decimals) {
 } // namespace
 
 void WriteVoltsTsv(const waveform::Preview& preview, std::size_t first, std::size_t end,
-                   double rateHz, const std::function<void(std::string_view)>& out) {
-    std::string text = "row\ttime (s)";
+                   const std::function<void(std::string_view)>& out) {
+    std::string text;
     const std::size_t channels = preview.buffer ? preview.buffer->channels : 0;
-    for (std::size_t ch = 0; ch < channels; ++ch)
-        text += "\tCh " + std::to_string(ch + 1) + " (V)";
-    text += '\n';
     if (preview.buffer) {
         const waveform::ScanBuffer& b = *preview.buffer;
         // Each code's volts, once per range in use rather than once per cell.
@@ -44,14 +41,10 @@ void WriteVoltsTsv(const waveform::Preview& preview, std::size_t first, std::siz
         }
         end = std::min(end, preview.envelope.scans());
         for (std::size_t s = first; s < end; ++s) {
-            text += std::to_string(s + 1);
-            text += '\t';
-            Append(text, static_cast<double>(s) / rateHz, 9);
             for (std::size_t ch = 0; ch < channels; ++ch) {
-                text += '\t';
                 Append(text, volts[ch][b.codes[s * channels + ch]], 6);
+                text += ch + 1 < channels ? '\t' : '\n';
             }
-            text += '\n';
             if (text.size() >= kPiece) {
                 out(text);
                 text.clear();

@@ -49,6 +49,8 @@ std::optional<waveform::LoadedTable> TFormGenerate::make() {
         return table;
     } catch (const waveform::LengthError& e) {
         dialog_->showProblem(QString::fromStdString(e.what()));
+        if (settings->length.kind == waveform::GeneratedLength::Kind::WholePeriods)
+            dialog_->offerNearest(e.nearestRows());
     } catch (const waveform::SampleError& e) {
         dialog_->showProblem(QString::fromStdString(e.what()));
     } catch (const waveform::LoadError& e) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <array>
@@ -93,7 +94,13 @@ TGenerateDialog::TGenerateDialog(QWidget* parent, std::function<int()> rateHz,
     ProblemLabel->setObjectName(QStringLiteral("ProblemLabel"));
     ProblemLabel->setWordWrap(true);
     ProblemLabel->setTextFormat(Qt::PlainText);
-    layout->addWidget(ProblemLabel);
+    NearestButton = new QPushButton(this);
+    NearestButton->setObjectName(QStringLiteral("NearestButton"));
+    NearestButton->hide();
+    auto* problemLine = new QHBoxLayout;
+    problemLine->addWidget(ProblemLabel, 1);
+    problemLine->addWidget(NearestButton, 0, Qt::AlignTop);
+    layout->addLayout(problemLine);
 
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     OkButton = box->button(QDialogButtonBox::Ok);
@@ -108,6 +115,7 @@ TGenerateDialog::TGenerateDialog(QWidget* parent, std::function<int()> rateHz,
         LengthSpin->setEnabled(index != 2);
         edited();
     });
+    connect(NearestButton, &QPushButton::clicked, this, &TGenerateDialog::useNearest);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     addChannel();
@@ -198,6 +206,27 @@ QString TGenerateDialog::problem() const {
 void TGenerateDialog::showProblem(const QString& text) {
     ProblemLabel->setText(text);
     OkButton->setEnabled(text.isEmpty());
+    NearestButton->hide();
+    nearestRows_ = 0;
+}
+
+void TGenerateDialog::offerNearest(std::size_t rows) {
+    nearestRows_ = rows;
+    if (rows == 0) return NearestButton->hide();
+    NearestButton->setText(
+        QStringLiteral("&Use %1 s")
+            .arg(QString::fromStdString(waveform::SecondsOfRows(rows, rateHz_()))));
+    NearestButton->show();
+}
+
+void TGenerateDialog::useNearest() {
+    if (nearestRows_ == 0) return;
+    const double seconds = static_cast<double>(nearestRows_) / rateHz_();
+    // Enough decimals that the seconds give those rows back at 8192 Hz.
+    LengthSpin->setDecimals(6);
+    const QSignalBlocker quiet(LengthSpin);
+    LengthSpin->setValue(seconds);
+    LengthCombo->setCurrentIndex(0); // seconds; the edit makes the table again
 }
 
 void TGenerateDialog::edited() {

@@ -33,7 +33,11 @@ public:
     QString problem() const;
     // Shown under the rows: a mistake in the words, the length that cannot be
     // met, a formula without a number at a sample.
+    // Hides the nearest length's button.
     void showProblem(const QString& text);
+    // Whole periods cannot be met: NearestButton offers `rows` instead, as a
+    // length in seconds.
+    void offerNearest(std::size_t rows);
 
     void addChannel();
     void removeChannel();
@@ -44,6 +48,7 @@ public:
     QComboBox* LengthCombo; // seconds, periods, whole periods
     QDoubleSpinBox* LengthSpin;
     QLabel* ProblemLabel;
+    QPushButton* NearestButton; // "Use 0.04 s", shown by offerNearest
     QPushButton* OkButton;
 
 private:
@@ -51,8 +56,10 @@ private:
     waveform::Waveshape channel(std::size_t i) const;
     void shapeChosen(TGenerateRow& row);
     void edited();
+    void useNearest();
 
     std::function<int()> rateHz_;
     std::function<void()> changed_;
     QVBoxLayout* rowsLayout_;
+    std::size_t nearestRows_ = 0;
 };

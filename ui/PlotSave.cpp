@@ -57,7 +57,7 @@ QString ExportPlotVolts(const TPlotView& view, const QString& path, TExportSpan 
     }
     return Write(view, path, [&](QSaveFile& file) {
         bool ok = true;
-        WriteVoltsTsv(*preview, first, end, view.rateHz(), [&](std::string_view piece) {
+        WriteVoltsTsv(*preview, first, end, [&](std::string_view piece) {
             ok = ok && file.write(piece.data(), static_cast<qint64>(piece.size())) ==
                            static_cast<qint64>(piece.size());
         });

@@ -21,6 +21,11 @@ std::uint64_t PeriodRows(double frequency, int rateHz) {
     return denominator / std::gcd(a, denominator);
 }
 
+bool CountsMillionths(double frequency) {
+    const double micro = frequency * static_cast<double>(kMicro);
+    return std::fabs(micro - std::round(micro)) < 1e-6;
+}
+
 double SlowestFrequency(std::span<const Waveshape> channels) {
     double slowest = 0;
     for (const Waveshape& w : channels)
@@ -33,13 +38,42 @@ double OffWhole(double frequency, std::size_t rows, int rateHz) {
     return std::fabs(periods - std::round(periods));
 }
 
+// Why a channel has no whole periods to end on, or nothing when it has (a DC
+// level ends whole at any length).
+std::string WithoutPeriod(const Waveshape& w) {
+    switch (w.shape) {
+    case Shape::Noise:
+        return "is noise, whose samples never repeat";
+    case Shape::Sweep:
+    case Shape::LogSweep:
+        return "is a sweep, whose frequency changes along the table";
+    case Shape::Formula:
+        return "is a formula, whose period (if any) is not known";
+    default:
+        return {};
+    }
+}
+
 std::string RowsText(std::size_t rows, int rateHz) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%zu rows (%.9g s)", rows, static_cast<double>(rows) / rateHz);
-    return buf;
+    return std::to_string(rows) + " rows (" + SecondsOfRows(rows, rateHz) + " s)";
 }
 
 } // namespace
+
+std::size_t RepeatRows(const Waveshape& wave, int rateHz) {
+    if (wave.periodic())
+        return CountsMillionths(wave.frequency) ? PeriodRows(wave.frequency, rateHz) : 0;
+    const bool constant = wave.shape == Shape::Dc || wave.shape == Shape::Sine ||
+                          wave.shape == Shape::Square || wave.shape == Shape::Triangle ||
+                          wave.shape == Shape::Sawtooth || wave.shape == Shape::Pulse;
+    return constant ? 1 : 0;
+}
+
+std::string SecondsOfRows(std::size_t rows, int rateHz) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(rows) / rateHz);
+    return buf;
+}
 
 WholePeriods WholePeriodRows(std::span<const Waveshape> channels, int rateHz) {
     std::uint64_t rows = 1;
@@ -88,6 +122,16 @@ std::size_t GeneratedRows(std::span<const Waveshape> channels, int rateHz,
         break;
     }
     case GeneratedLength::Kind::WholePeriods: {
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const std::string why = WithoutPeriod(channels[c]);
+            if (!why.empty())
+                throw LengthError("whole periods need every channel to have a period or be "
+                                  "constant: Ch " +
+                                      std::to_string(c + 1) + " (" +
+                                      std::string(ShapeName(channels[c].shape)) + ") " + why +
+                                      "; give the length in seconds or periods",
+                                  0);
+        }
         if (SlowestFrequency(channels) == 0)
             throw LengthError("whole periods need a channel with a period (sine, square, "
                               "triangle, sawtooth or pulse)",

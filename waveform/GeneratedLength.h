@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <span>
 #include <stdexcept>
+#include <string>
 
 namespace waveform {
 
@@ -41,8 +42,19 @@ struct WholePeriods {
 // end nearest to whole periods.
 WholePeriods WholePeriodRows(std::span<const Waveshape> channels, int rateHz);
 
+// The rows after which the channel's samples repeat exactly: 1 for a constant
+// level, the rows of its period (see WholePeriodRows) for a channel with a
+// period whose frequency counts whole millionths of a hertz, 0 otherwise
+// (noise, sweeps, formulas, a frequency such as 1/3 Hz).
+std::size_t RepeatRows(const Waveshape& wave, int rateHz);
+
+// rows / rateHz seconds, printed so that a length in seconds of that text
+// gives the same rows back (nine significant digits).
+std::string SecondsOfRows(std::size_t rows, int rateHz);
+
 // The rows for the length; throws LengthError for a length of no rows, over
-// kMaxGeneratedRows, periods without a periodic channel, or whole periods that
+// kMaxGeneratedRows, periods without a periodic channel, whole periods with a
+// channel that has no period (noise, a sweep, a formula) or whole periods that
 // do not exist within the limit.
 std::size_t GeneratedRows(std::span<const Waveshape> channels, int rateHz,
                           const GeneratedLength& length);

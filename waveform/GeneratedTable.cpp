@@ -1,15 +1,16 @@
 #include "waveform/GeneratedTable.h"
 
 #include "waveform/FileText.h"
+#include "waveform/GeneratedRowsWriter.h"
+#include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
 #include "waveform/MemoryBudget.h"
-#include "waveform/TwoHalves.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace waveform {
 
@@ -52,50 +53,6 @@ std::size_t FormatVolts(double volts, char* out) {
 
 namespace {
 
-constexpr std::size_t kBlockRows = 1024;
-constexpr std::size_t kStopRows = 65536;
-
-struct Piece {
-    std::string text;
-    std::vector<LineSpan> lines;
-};
-
-// Rows [first, end) as text lines; samples are computed a block at a time,
-// column by column, then printed row by row.
-void WritePiece(const GenerateSettings& s, std::size_t rows, std::size_t first, std::size_t end,
-                std::string& text, LineSpan* lines, const StopToken& stop) {
-    const std::size_t channels = s.channels.size();
-    std::vector<double> block(channels * kBlockRows);
-    // A row is printed into a buffer of its own and appended whole.
-    std::vector<char> row(channels * 20 + 1);
-    const auto rate = static_cast<double>(s.rateHz);
-    for (std::size_t start = first; start < end; start += kBlockRows) {
-        if ((start - first) % kStopRows == 0) ThrowIfStopped(stop);
-        const std::size_t count = std::min(kBlockRows, end - start);
-        for (std::size_t c = 0; c < channels; ++c) {
-            double* column = block.data() + c * kBlockRows;
-            try {
-                for (std::size_t i = 0; i < count; ++i)
-                    column[i] = SampleVolts(s.channels[c], start + i, rate, rows);
-            } catch (const ExpressionError& e) {
-                throw SampleError(c, e);
-            }
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            char* p = row.data();
-            for (std::size_t c = 0; c < channels; ++c) {
-                p += FormatVolts(block[c * kBlockRows + i], p);
-                *p++ = '\t';
-            }
-            LineSpan& line = lines[start - first + i];
-            line.begin = text.size();
-            line.end = line.begin + static_cast<std::size_t>(p - row.data()) - 1;
-            p[-1] = '\n';
-            text.append(row.data(), p);
-        }
-    }
-}
-
 std::string HeaderLine(const GenerateSettings& s) {
     std::string header;
     for (const Waveshape& w : s.channels) {
@@ -123,6 +80,46 @@ std::size_t RowBytesEstimate(const GenerateSettings& s, std::size_t rows) {
     return bytes + 1;
 }
 
+// Bytes per row no row exceeds: every shape but a formula stays within its
+// levels, and FormatVolts prints at most 18 characters.
+std::size_t RowBytesBound(const GenerateSettings& s) {
+    std::size_t bytes = 0;
+    for (const Waveshape& w : s.channels) {
+        std::size_t cell = 18;
+        if (w.shape != Shape::Formula) {
+            // Rounding to a microvolt may carry into one more digit (9.9999996 is 10).
+            auto whole = static_cast<unsigned long long>(
+                std::min(1e9, std::max(std::fabs(w.low), std::fabs(w.high))) + 1);
+            std::size_t digits = 1;
+            while (whole >= 10) {
+                whole /= 10;
+                ++digits;
+            }
+            cell = std::min<std::size_t>(cell, 1 + digits + 7); // sign, digits, '.' and six
+        }
+        bytes += cell + 1;
+    }
+    return bytes;
+}
+
+// A string with room for `bound` bytes, or where the system refuses to set
+// that much aside, for `estimate` and some more (the text may then move as it
+// grows); its pages, once written, are huge ones.
+std::string RoomFor(std::size_t bound, std::size_t estimate, std::uint64_t available) {
+    std::string text;
+    try {
+        text.reserve(bound);
+    } catch (const std::bad_alloc&) {
+        try {
+            text.reserve(estimate + estimate / 16);
+        } catch (const std::bad_alloc&) {
+            throw LoadError(TooLargeText(estimate, available));
+        }
+    }
+    detail::AdviseHugePages(text.data(), text.capacity());
+    return text;
+}
+
 struct Written {
     std::string text;
     std::vector<LineSpan> lines;
@@ -136,29 +133,16 @@ Written WriteRows(const GenerateSettings& s, std::size_t rows, const StopToken& 
     if (estimate + lineBytes > available)
         throw LoadError(TooLargeText(estimate + lineBytes, available));
 
-    Written w;
+    // Room for every row at its widest: the pages never written cost nothing,
+    // and the text never moves as it grows.
+    Written w{RoomFor(header.size() + 1 + rows * RowBytesBound(s), estimate, available), {}};
+    w.lines.reserve(rows + 1);
+    detail::AdviseHugePages(w.lines.data(), (rows + 1) * sizeof(LineSpan));
     w.lines.resize(rows + 1);
-    w.text.reserve(estimate + estimate / 16);
     w.text = header;
     w.lines[0] = {0, header.size()};
     w.text.push_back('\n');
-
-    const std::size_t half = rows < 2 * kStopRows ? rows : rows / 2;
-    std::string tail;
-    detail::RunInTwoHalves([&] { WritePiece(s, rows, 0, half, w.text, w.lines.data() + 1, stop); },
-                           [&] {
-                               if (half == rows) return;
-                               tail.reserve((rows - half) * RowBytesEstimate(s, rows));
-                               WritePiece(s, rows, half, rows, tail, w.lines.data() + 1 + half,
-                                          stop);
-                           });
-    const std::size_t shift = w.text.size();
-    w.text.append(tail);
-    tail = std::string();
-    for (std::size_t r = half; r < rows; ++r) {
-        w.lines[1 + r].begin += shift;
-        w.lines[1 + r].end += shift;
-    }
+    detail::WriteGeneratedRows(s, rows, w.text, std::span(w.lines).subspan(1), stop);
     return w;
 }
 

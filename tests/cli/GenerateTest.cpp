@@ -65,10 +65,10 @@ TEST_F(Generate, ASquareGivesItsLevelsAtItsEdges) {
 // same codes.
 TEST_F(Generate, PlaysSavesAndLoadsBackTheSameCodes) {
     const std::vector<std::string> words = {
-        "--generate",     "sine 50Hz 4Vpp +5V; triangle 7Hz -3V..3V; noise seed 3; expr t*t",
-        "--range",        "+-10V",
-        "--rate",         "2000",
-        "--whole-periods"};
+        "--generate", "sine 50Hz 4Vpp +5V; triangle 7Hz -3V..3V; noise seed 3; expr t*t", "--range",
+        "+-10V", "--rate", "2000",
+        // 7 periods of the slowest channel with a period (7 Hz): 1 s
+        "--periods", "7"};
     auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> args = words;
         args.insert(args.end(), more.begin(), more.end());
@@ -162,7 +162,11 @@ TEST_F(Generate, MistakesExitTwoNamingTheWord) {
         {{"--generate", "sine 50.000001Hz; sine 49.999999Hz", "--whole-periods"},
          "--generate: no length within 10000000 rows ends every channel on a whole period; the "
          "nearest is 40 rows (0.04 s), where every channel ends within 4e-06% of a period of "
-         "its start",
+         "its start; --seconds 0.04 gives that length",
+         false},
+        {{"--generate", "sine 50Hz; noise", "--whole-periods"},
+         "--generate: whole periods need every channel to have a period or be constant: Ch 2 "
+         "(noise) is noise, whose samples never repeat; give the length in seconds or periods",
          false},
         {{"--generate", "expr 1/(t - 0.5)"},
          "--generate: Ch 1: position 2: division by zero at t = 0.5 s",

@@ -29,22 +29,18 @@ QList<QByteArray> Lines(const QString& path) {
     return lines;
 }
 
-// Each data line against the conversion: row number, time, and every channel's
-// code turned into volts on its range.
-void ExpectVolts(const QList<QByteArray>& lines, const waveform::Preview& p, std::size_t first,
-                 double rateHz) {
+// Each line against the conversion: every channel's code turned into volts on
+// its range, nothing else on the line (a plain Load reads it back as channels).
+void ExpectVolts(const QList<QByteArray>& lines, const waveform::Preview& p, std::size_t first) {
     const waveform::ScanBuffer& b = *p.buffer;
-    ASSERT_GT(lines.size(), 1);
-    EXPECT_EQ(lines[0].split('\t').size(), static_cast<qsizetype>(2 + b.channels));
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    ASSERT_GT(lines.size(), 0);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         const QList<QByteArray> cells = lines[i].split('\t');
-        ASSERT_EQ(cells.size(), static_cast<qsizetype>(2 + b.channels)) << i;
-        const std::size_t row = first + static_cast<std::size_t>(i - 1);
-        EXPECT_EQ(cells[0].toULongLong(), row + 1);
-        EXPECT_NEAR(cells[1].toDouble(), static_cast<double>(row) / rateHz, 1e-9);
+        ASSERT_EQ(cells.size(), static_cast<qsizetype>(b.channels)) << i;
+        const std::size_t row = first + static_cast<std::size_t>(i);
         for (std::size_t ch = 0; ch < b.channels; ++ch)
             EXPECT_NEAR(
-                cells[static_cast<qsizetype>(2 + ch)].toDouble(),
+                cells[static_cast<qsizetype>(ch)].toDouble(),
                 waveform::CodeToVolts(b.codes[row * b.channels + ch], p.settings.channelRange(ch)),
                 5e-7)
                 << "row " << row << " channel " << ch;
@@ -73,8 +69,8 @@ TEST_F(WindowTest, ExportedTableHoldsTheConversionsCodesAsVolts) {
     const QString whole = dir_.filePath("whole.tsv");
     EXPECT_EQ(ExportPlotVolts(plot, whole, TExportSpan::Whole), "");
     const QList<QByteArray> lines = Lines(whole);
-    EXPECT_EQ(lines.size(), static_cast<qsizetype>(p.envelope.scans() + 1));
-    ExpectVolts(lines, p, 0, plot.rateHz());
+    EXPECT_EQ(lines.size(), static_cast<qsizetype>(p.envelope.scans()));
+    ExpectVolts(lines, p, 0);
 
     // Zoomed in: the shown span only.
     const QPoint at(plot.width() / 2, plot.height() / 2);
@@ -87,9 +83,9 @@ TEST_F(WindowTest, ExportedTableHoldsTheConversionsCodesAsVolts) {
     EXPECT_EQ(ExportPlotVolts(plot, shown, TExportSpan::Shown), "");
     const QList<QByteArray> part = Lines(shown);
     const auto first = static_cast<std::size_t>(std::floor(w.first));
-    EXPECT_EQ(part.size() - 1,
+    EXPECT_EQ(part.size(),
               static_cast<qsizetype>(std::ceil(w.first + w.count)) - static_cast<qsizetype>(first));
-    ExpectVolts(part, p, first, plot.rateHz());
+    ExpectVolts(part, p, first);
 }
 
 TEST_F(WindowTest, SaveAndExportRefuseToWriteOntoTheLoadedTable) {

@@ -28,6 +28,20 @@ std::uint16_t PrintedCode(double volts, int range) {
     return waveform::VoltsToCode(printed, range);
 }
 
+// The codes of what the plot shows, once its conversion (on a thread of its
+// own) is done, as the menu's Export waits for it.
+std::vector<std::uint16_t> PlotCodes(const TPlotView& plot) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!(plot.current() && plot.preview() && plot.preview()->buffer) &&
+           waited.elapsed() < 60000)
+        QTest::qWait(5);
+    if (!plot.current() || !plot.preview() || !plot.preview()->buffer) return {};
+    const waveform::ScanBuffer& b = *plot.preview()->buffer;
+    const std::size_t rows = plot.preview()->table->rowCount();
+    return {b.codes.begin(), b.codes.begin() + static_cast<std::ptrdiff_t>(rows * b.channels)};
+}
+
 } // namespace
 
 TEST_F(WindowTest, GenerateMakesATableThatPlaysExportsAndLoadsBack) {
@@ -74,27 +88,23 @@ TEST_F(WindowTest, GenerateMakesATableThatPlaysExportsAndLoadsBack) {
         EXPECT_EQ(played[2 * n + 1], PrintedCode(sine, range)) << n;
     }
 
-    // Export writes row, time and the volts of every channel; loading its volts
-    // columns back gives the codes the generated table gave.
-    const QString exported = dir_.filePath("volts.tsv");
-    // The plot converts on a thread of its own; Export waits for it as the menu does.
-    QElapsedTimer waited;
-    waited.start();
-    while (!(form_->WavePlot->current() && form_->WavePlot->preview()) && waited.elapsed() < 60000)
-        QTest::qWait(5);
-    ASSERT_EQ(ExportPlotVolts(*form_->WavePlot, exported, TExportSpan::Whole).toStdString(), "");
-    waveform::ReadChoice choice;
-    choice.skipLines = 1;
-    choice.columns = {{2, waveform::ColumnSpan::kOpenEnd}};
-    const auto loaded = waveform::LoadTable(exported.toStdString(), {}, choice);
-    const auto generated = form_->plays().file().table;
-    ASSERT_TRUE(generated);
-    const std::vector<int> ranges{range, range};
-    const auto back = waveform::BuildScanBuffer(*loaded.table, 2, ranges, range);
-    const auto original = waveform::BuildScanBuffer(*generated, 2, ranges, range);
-    ASSERT_EQ(loaded.table->rowCount(), 2000u);
-    EXPECT_TRUE(std::equal(back.codes.begin(), back.codes.end(), original.codes.begin(),
-                           original.codes.end()));
+    // Export whole table, then a plain Load of that file through the name box
+    // and Load File: the plot converts it to the generated table's codes, with
+    // nothing to warn of, and Play sends the same scans again.
+    const std::vector<std::uint16_t> generatedCodes = PlotCodes(*form_->WavePlot);
+    ASSERT_FALSE(generatedCodes.empty());
+    ASSERT_EQ(ExportPlotVolts(*form_->WavePlot, dir_.filePath("volts.tsv"), TExportSpan::Whole)
+                  .toStdString(),
+              "");
+    typeAndLoad("volts.tsv");
+    EXPECT_EQ(form_->FileLabel->text(), "volts.tsv - 2000 Rows, 2 Cols");
+    EXPECT_EQ(PlotCodes(*form_->WavePlot), generatedCodes);
+    EXPECT_EQ(form_->WavePlot->preview()->warnings, std::vector<std::string>{});
+    const std::size_t sends = calls("DACOutputProcess").size();
+    click(form_->PlayButton);
+    const auto sent = calls("DACOutputProcess");
+    ASSERT_EQ(sent.size(), sends + 1);
+    EXPECT_EQ(sent.back().samples, played);
 
     // The dialog keeps its settings while the program runs.
     form_->generating().GenerateAction->trigger();
@@ -103,7 +113,7 @@ TEST_F(WindowTest, GenerateMakesATableThatPlaysExportsAndLoadsBack) {
     EXPECT_EQ(dialog.Rows[0].ShapeCombo->currentText(), "square");
     EXPECT_EQ(dialog.Rows[1].WordsEdit->text(), "50Hz 4Vpp +5V");
     dialog.reject();
-    EXPECT_EQ(form_->FileLabel->text(), "generated - 2000 Rows, 2 Cols");
+    EXPECT_EQ(form_->FileLabel->text(), "volts.tsv - 2000 Rows, 2 Cols");
 }
 
 TEST_F(WindowTest, GenerateSaysWhenNoWholePeriodLengthExists) {
@@ -122,4 +132,36 @@ TEST_F(WindowTest, GenerateSaysWhenNoWholePeriodLengthExists) {
     // Nothing took the place of the (empty) table.
     EXPECT_FALSE(form_->plays().file().table);
     EXPECT_FALSE(form_->PlayButton->isEnabled());
+
+    // The nearest length, one click away: seconds that give its rows.
+    form_->generating().GenerateAction->trigger();
+    QCoreApplication::processEvents();
+    const QString problem = dialog.ProblemLabel->text();
+    const qsizetype at = problem.indexOf(QStringLiteral("the nearest is ")) + 15;
+    const QString rows = problem.mid(at, problem.indexOf(QLatin1Char(' '), at) - at);
+    ASSERT_GT(rows.toLongLong(), 0) << problem.toStdString();
+    ASSERT_TRUE(dialog.NearestButton->isVisible());
+    const double seconds = rows.toDouble() / form_->tbHz->value();
+    EXPECT_EQ(dialog.NearestButton->text(), QStringLiteral("&Use %1 s").arg(seconds, 0, 'g', 9));
+    QTest::mouseClick(dialog.NearestButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.LengthCombo->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(dialog.LengthSpin->value(), std::round(seconds * 1e6) / 1e6);
+    EXPECT_EQ(dialog.ProblemLabel->text(), "");
+    EXPECT_FALSE(dialog.NearestButton->isVisible());
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(form_->FileLabel->text(), "generated - " + rows + " Rows, 2 Cols");
+
+    // A channel without a period has no whole periods, and no nearest length.
+    form_->generating().GenerateAction->trigger();
+    dialog.Rows[1].ShapeCombo->setCurrentText("noise");
+    dialog.LengthCombo->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.ProblemLabel->text().toStdString(),
+              "whole periods need every channel to have a period or be constant: Ch 2 (noise) is "
+              "noise, whose samples never repeat; give the length in seconds or periods");
+    EXPECT_FALSE(dialog.OkButton->isEnabled());
+    EXPECT_FALSE(dialog.NearestButton->isVisible());
+    dialog.reject();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -146,6 +147,54 @@ TEST(GeneratedTable, ALargeTableIsOneWholeText) {
     EXPECT_NEAR(Cell(table, 300'000, 0), 0, 5e-7);
 }
 
+// A large table is printed a block at a time while the next block's samples
+// are computed on another thread; channels with a short exact period are
+// printed once and copied. Every kind must give its closed formula at every
+// block's edges and beyond its period.
+TEST(GeneratedTable, ALargeTableOfEveryKindIsTheClosedFormulaAcrossItsBlocks) {
+    constexpr std::size_t kRows = 200'003;
+    constexpr int kRate = 2000;
+    Waveshape noise = Wave(Shape::Noise, -1, 1);
+    noise.seed = 9;
+    // 50 Hz repeats every 40 rows; 1/3 Hz counts no whole millionths.
+    const std::vector<Waveshape> channels{Wave(Shape::Sine, 3, 7, 50), noise, Formula("t*t/100"),
+                                          Wave(Shape::Sine, -1, 1, 1.0 / 3),
+                                          Wave(Shape::Dc, 2.5, 2.5)};
+    const auto loaded = waveform::GenerateTable(Settings(channels, kRate, kRows));
+    const waveform::Table& table = *loaded.table;
+    ASSERT_EQ(table.rowCount(), kRows);
+    std::vector<std::size_t> rows{0, 39, 40, 41, kRows - 1};
+    for (std::size_t edge = 4096; edge < kRows; edge += 4096 * 7)
+        rows.insert(rows.end(), {edge - 1, edge, edge + 1});
+    for (std::size_t n = 0; n < kRows; n += 997)
+        rows.push_back(n);
+    for (const std::size_t n : rows) {
+        const double t = static_cast<double>(n) / kRate;
+        const double expected[] = {5 + 2 * std::sin(2 * kPi * 50 * t),
+                                   -1 + 2 * waveform::NoiseFraction(9, n), t * t / 100,
+                                   std::sin(2 * kPi * t / 3), 2.5};
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            ASSERT_NEAR(Cell(table, n, c), expected[c], kPrinted) << "row " << n << " Ch " << c + 1;
+    }
+    EXPECT_EQ(table.rowLines().back().end, table.fileText().text().size() - 1);
+}
+
+TEST(GeneratedTable, AFormulaWithoutANumberDeepInALargeTableStopsIt) {
+    auto s = Settings({Wave(Shape::Sine, -1, 1, 50), Formula("1/(t - 90)")}, 1000, 200'000);
+    try {
+        waveform::GenerateTable(s);
+        FAIL();
+    } catch (const waveform::SampleError& e) {
+        EXPECT_STREQ(e.what(), "Ch 2: position 2: division by zero at t = 90 s");
+    }
+}
+
+TEST(GeneratedTable, AStopEndsALargeTable) {
+    const std::atomic<bool> stop{true};
+    auto s = Settings({Wave(Shape::Sine, -1, 1, 50), Formula("t")}, 1000, 200'000);
+    EXPECT_THROW(waveform::GenerateTable(s, waveform::StopToken(stop)), waveform::Stopped);
+}
+
 TEST(Noise, TheSameSeedGivesTheSameSamples) {
     Waveshape noise = Wave(Shape::Noise, -1, 4);
     noise.seed = 7;
@@ -256,6 +305,16 @@ TEST_P(WholePeriodLengths, EndEveryChannelOnAWholePeriod) {
             const double periods = f * nearest / c.rate;
             EXPECT_NEAR(periods, std::round(periods), 1e-3) << f;
         }
+        // The seconds offered for it (the command line's --seconds, the
+        // dialog's button at six decimals) give those very rows.
+        const double seconds = std::stod(waveform::SecondsOfRows(nearest, c.rate));
+        EXPECT_EQ(
+            waveform::GeneratedRows(channels, c.rate, {GeneratedLength::Kind::Seconds, seconds}),
+            nearest);
+        EXPECT_EQ(waveform::GeneratedRows(
+                      channels, c.rate,
+                      {GeneratedLength::Kind::Seconds, std::round(seconds * 1e6) / 1e6}),
+                  nearest);
     }
 }
 
@@ -265,7 +324,9 @@ INSTANTIATE_TEST_SUITE_P(Pairs, WholePeriodLengths,
                                          WholeCase{{50, 60}, 8192, 4096},
                                          WholeCase{{33.3}, 1000, 10000}, WholeCase{{1000}, 300, 3},
                                          WholeCase{{0.1, 7}, 256, 2560},
-                                         WholeCase{{50.000001, 49.999999}, 8192, 0}));
+                                         WholeCase{{50.000001, 49.999999}, 8192, 0},
+                                         WholeCase{{50.000001, 49.999999}, 1000, 0},
+                                         WholeCase{{0.300001, 7.000003}, 8192, 0}));
 
 struct LengthCase {
     GeneratedLength length;
@@ -297,6 +358,48 @@ TEST(Lengths, PeriodsNeedAChannelWithAPeriod) {
     for (K kind : {K::Periods, K::WholePeriods})
         EXPECT_THROW(waveform::GeneratedRows(channels, 1000, {kind, 2}), waveform::LengthError);
 }
+
+struct NoPeriodCase {
+    Waveshape channel; // comes after a 50 Hz sine and a DC level
+    const char* why;
+};
+
+class WholePeriodsWithoutAPeriod : public testing::TestWithParam<NoPeriodCase> {};
+
+TEST_P(WholePeriodsWithoutAPeriod, AreRefusedNamingTheChannelAndWhy) {
+    const std::vector<Waveshape> channels{Wave(Shape::Sine, -1, 1, 50), Wave(Shape::Dc, 1, 1),
+                                          GetParam().channel};
+    try {
+        waveform::GeneratedRows(channels, 1000, {K::WholePeriods, 0});
+        FAIL() << "a length was found";
+    } catch (const waveform::LengthError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("whole periods need every channel to have a period or be constant: "
+                              "Ch 3 ") +
+                      GetParam().why + "; give the length in seconds or periods");
+        EXPECT_EQ(e.nearestRows(), 0u);
+    }
+    // The same channels take a length in seconds or in periods of the sine.
+    EXPECT_EQ(waveform::GeneratedRows(channels, 1000, {K::Seconds, 0.5}), 500u);
+    EXPECT_EQ(waveform::GeneratedRows(channels, 1000, {K::Periods, 2}), 40u);
+}
+
+Waveshape Sweep(Shape shape) {
+    Waveshape w = Wave(shape, -1, 1, 10);
+    w.endFrequency = 100;
+    return w;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WholePeriodsWithoutAPeriod,
+    testing::Values(NoPeriodCase{Wave(Shape::Noise, 0, 1),
+                                 "(noise) is noise, whose samples never repeat"},
+                    NoPeriodCase{Sweep(Shape::Sweep),
+                                 "(sweep) is a sweep, whose frequency changes along the table"},
+                    NoPeriodCase{Sweep(Shape::LogSweep),
+                                 "(logsweep) is a sweep, whose frequency changes along the table"},
+                    NoPeriodCase{Formula("sin(2*pi*50*t)"),
+                                 "(expr) is a formula, whose period (if any) is not known"}));
 
 TEST(GeneratedTable, AFormulaWithoutANumberAtASampleNamesChannelAndPosition) {
     auto s = Settings({Wave(Shape::Dc, 0, 0), Formula("1/(t - 0.25)")}, 1000, 1000);
