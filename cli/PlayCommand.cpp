@@ -99,7 +99,7 @@ int EndStopped(const Options& options) {
 }
 
 int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator,
-            const Converted& converted) {
+            const pipeline::Conversion& converted) {
     if (!options.quiet) WriteLine(STDOUT_FILENO, loaded.summary);
     // The raw data the Play sends, written here so the streaming thread never waits for it.
     if (options.codes && converted.codes && !WriteHexLines(*converted.codes, true)) {
@@ -120,9 +120,9 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     TerminalView view(terminal);
 
     board::PlayRequest request;
-    request.boardRange = options.range;
-    request.channels = options.channels;
-    request.columnRanges = waveform::FreshColumnRanges(loaded.table->columnCount(), options.range);
+    request.boardRange = converted.settings.boardRange;
+    request.channels = converted.settings.channels;
+    request.columnRanges = converted.settings.columnRanges;
     request.table = loaded.table;
     request.codes = converted.codes;
     request.stop = waveform::StopToken(StopFlag());
