@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -100,12 +101,15 @@ enum class Separator { Tabs, Commas };
 // CR and a lone LF each end a line; a break at the end adds no empty line.
 // In the same pass the text is checked against the first piece's reading
 // and made tab-separated: false where the whole text could read otherwise
-// (a NUL; a comma in a tab text; a tab or ';' in a comma text).
+// (a NUL; a comma in a tab text; a tab or ';' in a comma text), or a line
+// has more than `cells` cells.
 bool CutPieceLines(char* text, std::size_t begin, std::size_t end, Separator separator,
-                   std::vector<LineSpan>& lines) {
+                   std::size_t cells, std::vector<LineSpan>& lines) {
     lines.clear();
     std::size_t start = begin;
-    bool skipLf = false; // the LF of a CR LF, already counted
+    bool skipLf = false;        // the LF of a CR LF, already counted
+    std::size_t tabsBefore = 0; // tabs in the blocks before this one
+    std::size_t lineTabs = 0;   // tabs before the line's start
     for (std::size_t at = begin; at < end; at += detail::Block64::kSize) {
         const std::size_t n = std::min(detail::Block64::kSize, end - at);
         detail::Block64 block = n == detail::Block64::kSize
@@ -120,13 +124,20 @@ bool CutPieceLines(char* text, std::size_t begin, std::size_t end, Separator sep
             block.replace(',', '\t');
             block.store(text + at, n);
         }
+        const std::uint64_t tabs = block.match('\t') & inside;
         for (std::uint64_t breaks = block.match('\n', '\r') & inside; breaks;
              breaks &= breaks - 1) {
-            const std::size_t i = at + static_cast<std::size_t>(std::countr_zero(breaks));
+            const int bit = std::countr_zero(breaks);
+            const std::size_t i = at + static_cast<std::size_t>(bit);
             if (skipLf) {
                 skipLf = false;
                 if (text[i] == '\n') continue;
             }
+            const std::size_t tabsAt =
+                tabsBefore +
+                static_cast<std::size_t>(std::popcount(tabs & ((std::uint64_t{1} << bit) - 1)));
+            if (tabsAt - lineTabs >= cells) return false;
+            lineTabs = tabsAt;
             lines.push_back({start, i});
             start = i + 1;
             if (text[i] == '\r' && i + 1 < end && text[i + 1] == '\n') {
@@ -134,17 +145,13 @@ bool CutPieceLines(char* text, std::size_t begin, std::size_t end, Separator sep
                 ++start;
             }
         }
+        tabsBefore += static_cast<std::size_t>(std::popcount(tabs));
     }
-    if (start < end) lines.push_back({start, end});
+    if (start < end) {
+        if (tabsBefore - lineTabs >= cells) return false;
+        lines.push_back({start, end});
+    }
     return true;
-}
-
-// Whether any line has more than `cells` cells.
-bool WiderThan(const char* text, const std::vector<LineSpan>& lines, std::size_t cells) {
-    for (const LineSpan& line : lines)
-        if (static_cast<std::size_t>(std::count(text + line.begin, text + line.end, '\t')) >= cells)
-            return true;
-    return false;
 }
 
 constexpr std::size_t kRowsUnknown = static_cast<std::size_t>(-1);
@@ -339,9 +346,10 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
         end = bytes.lineStartAfter(piece_);
     }
     char* const text = bytes.data();
-    if (!CutPieceLines(text, begin, end, separator_, lines)) throw GiveUp{};
     // A wider row adds channels, or, for the warnings, a column.
-    if ((settings_.warnings || width_ < settings_.channels) && WiderThan(text, lines, width_))
+    const bool narrow = settings_.warnings || width_ < settings_.channels;
+    if (!CutPieceLines(text, begin, end, separator_,
+                       narrow ? width_ : std::numeric_limits<std::size_t>::max(), lines))
         throw GiveUp{};
 
     const std::size_t first = waitForRowsBefore(k);
