@@ -23,9 +23,11 @@ pipeline::Settings SettingsOf(const Options& options) {
 
 pipeline::LoadNeeds LoadNeedsOf(const Options& options) {
     pipeline::LoadNeeds needs;
-    needs.table = !options.dryRun || options.plot.has_value();
+    // Only the plot draws from the table; a dry run and a Play take its codes.
+    needs.table = options.plot.has_value();
     needs.warnings = !options.quiet;
     needs.hint = !options.quiet;
+    needs.releaseText = options.dryRun && options.quiet;
     needs.advice = waveform::Advice::Options;
     needs.timeName =
         options.rateFromFile ? "--rate file" : "--resample " + std::to_string(options.rate);

@@ -9,8 +9,9 @@ namespace cli {
 pipeline::Reading ReadingOf(const Options& options);
 pipeline::Settings SettingsOf(const Options& options);
 
-// A dry run needs only the codes: its table may stream into them (or, read
-// whole, go as it is converted). A quiet one needs no warning and no hint.
+// A dry run and a Play need only the codes: the table may stream into them
+// (or, read whole for a quiet dry run, go as it is converted). A quiet run
+// needs no warning and no hint.
 pipeline::LoadNeeds LoadNeedsOf(const Options& options);
 
 } // namespace cli

@@ -125,6 +125,12 @@ const Loaded& Session::finishLoad(waveform::LoadedTable loaded, const LoadNeeds&
     return loaded_;
 }
 
+std::shared_ptr<const waveform::Table> Session::playTable() const {
+    if (table_ || !conversion_ || !conversion_->codes) return table_;
+    // One empty line per row: the player counts the rows and sends the codes.
+    return waveform::LoadTableText(std::string(conversion_->codes->rows, '\n'), {}).table;
+}
+
 std::shared_ptr<const Conversion> Session::conversion(const waveform::StopToken& stop) {
     if (!table_) {
         if (conversion_ && conversion_->streamed &&
@@ -139,8 +145,7 @@ std::shared_ptr<const Conversion> Session::conversion(const waveform::StopToken&
     ConversionNeeds needs;
     needs.warnings = needs_.warnings;
     needs.advice = needs_.advice;
-    // Only the codes are wanted: the text may go as it is converted.
-    needs.releaseTable = !needs_.table && !needs_.warnings;
+    needs.releaseTable = needs_.releaseText && !needs_.table;
     conversion_ = std::make_shared<const Conversion>(Convert(table_, wanted, needs, stop));
     return conversion_;
 }

@@ -22,9 +22,12 @@ namespace pipeline {
 
 // What a load must keep and find besides the codes.
 struct LoadNeeds {
-    bool table = true;    // the table itself (a plot, a Play); false: its codes do (a dry run)
+    bool table = true;    // the table itself (a plot); false: its codes do (a dry run, a Play)
     bool warnings = true; // the conversion's warnings
     bool hint = true;     // a reading hint for a table read as it stands
+    // Nothing reads the table after its conversion, not even to name a cell
+    // that fails (a quiet dry run): read whole, its text goes as it is converted.
+    bool releaseText = false;
     waveform::Advice advice = waveform::Advice::Options;
     std::string timeName; // how the time use is named in its texts ("--rate file")
 };
@@ -66,6 +69,11 @@ public:
 
     // The table loaded; null when none is, or when only its codes were kept.
     const std::shared_ptr<const waveform::Table>& table() const { return table_; }
+    // The table to hand the player with the conversion's codes: the loaded
+    // one, or for codes converted as they were read a stand-in of as many
+    // rows (the player takes the codes, and of the table only its rows).
+    // Null when neither is.
+    std::shared_ptr<const waveform::Table> playTable() const;
     const Loaded& loaded() const { return loaded_; }
 
     // The conversion of the table for the settings, made once per table and
