@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +118,43 @@ TEST(Session, GivesWhatPellorinPlayPrintsForTheExamplesAndRealRecordings) {
         }
     }
     EXPECT_GT(streamed, 0u);
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[65536];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            bytes.append(chunk, n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+TEST(Session, AStreamedPlaySendsTheBoardWhatAWholeReadPlaySends) {
+    const char* bin = std::getenv("PELLORIN_BIN");
+    ASSERT_NE(bin, nullptr);
+    const fs::path dir =
+        fs::temp_directory_path() / ("pipeline-play-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::size_t played = 0;
+    for (const fs::path& file : Tables()) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string play = std::string("TALVEX_SIM_SPEED=0 TALVEX_SIM_CAPTURE=");
+        const std::string args = " --quiet --loops 1 --channels 3 >/dev/null 2>&1";
+        // A file streams; standard input is always read whole.
+        const std::string streamed = (dir / "streamed").string();
+        const std::string whole = (dir / "whole").string();
+        Output(play + streamed + " " + bin + "/pellorin-play '" + file.string() + "'" + args);
+        Output(play + whole + " " + bin + "/pellorin-play - < '" + file.string() + "'" + args);
+        const std::string sent = FileBytes(streamed);
+        EXPECT_EQ(sent, FileBytes(whole));
+        played += sent.empty() ? 0 : 1;
+        fs::remove(streamed);
+        fs::remove(whole);
+    }
+    fs::remove_all(dir);
+    EXPECT_GT(played, 2u);
 }
 
 fs::path Example(const char* name) {
