@@ -67,9 +67,9 @@ inline std::shared_ptr<const waveform::Table> SineTable(std::size_t rows) {
 
 inline board::PlayRequest SineRequest(std::size_t rows) {
     board::PlayRequest settings;
-    settings.boardRange = 3;
-    settings.channels = 16;
-    settings.columnRanges.assign(16, 3);
+    settings.settings.boardRange = 3;
+    settings.settings.channels = 16;
+    settings.settings.columnRanges.assign(16, 3);
     settings.table = SineTable(rows);
     return settings;
 }

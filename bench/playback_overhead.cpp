@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
 
         // The baseline: the same blocks sent by a bare loop, through the same shim.
         boardsim::ClearCallLog();
-        const auto buffer = waveform::BuildScanBuffer(*settings.table, 16, settings.columnRanges, 3,
-                                                      board::kBlockScans - 1);
+        const auto buffer = waveform::BuildScanBuffer(
+            *settings.table, 16, settings.settings.columnRanges, 3, board::kBlockScans - 1);
         double hz = 8192;
         const auto rawStart = Clock::now();
         std::size_t start = 0;

@@ -173,15 +173,16 @@ void Player::convertLoop(std::stop_token stop) {
             if (streaming_.load()) announceConverting(*next);
             // Taken here, so that codes that do not fit are let go on this thread.
             std::shared_ptr<const waveform::ScanBuffer> given = std::move(next->request.codes);
-            if (given && given->channels == r.channels && given->rows == r.table->rowCount() &&
+            if (given && given->channels == r.settings.channels &&
+                given->rows == r.table->rowCount() &&
                 given->scanCount() >= given->rows + kPadScans) {
                 next->buffer = std::move(given);
             } else {
                 try {
                     next->buffer =
                         std::make_shared<const waveform::ScanBuffer>(waveform::BuildScanBuffer(
-                            *r.table, r.channels, r.columnRanges, r.boardRange, kPadScans,
-                            waveform::StopToken(stopNow_)));
+                            *r.table, r.settings.channels, r.settings.columnRanges,
+                            r.settings.boardRange, kPadScans, waveform::StopToken(stopNow_)));
                 } catch (...) {
                     next->failure = std::current_exception();
                 }
@@ -320,14 +321,15 @@ Player::Start Player::startPlay(Pending& play, bool waitForCodes) {
     if (failed(PlayOutcome::SetupFailed, "TALVEX_ReloadDeviceLinks", TALVEX_ReloadDeviceLinks()))
         return Start::Ended;
     if (failed(PlayOutcome::RangeFailed, "DACSetBoardRange",
-               DACSetBoardRange(kDevice, static_cast<std::uint32_t>(r.boardRange))))
+               DACSetBoardRange(kDevice, static_cast<std::uint32_t>(r.settings.boardRange))))
         return Start::Ended;
     if (failed(PlayOutcome::SetupFailed, "GenericVendorWrite",
                GenericVendorWrite(kDevice, kVendorRequest,
-                                  static_cast<std::uint16_t>(r.channels * 256 + 1), 0, 0, nullptr)))
+                                  static_cast<std::uint16_t>(r.settings.channels * 256 + 1), 0, 0,
+                                  nullptr)))
         return Start::Ended;
     if (failed(PlayOutcome::SetupFailed, "DACOutputSetCount",
-               DACOutputSetCount(kDevice, static_cast<std::uint32_t>(r.channels))))
+               DACOutputSetCount(kDevice, static_cast<std::uint32_t>(r.settings.channels))))
         return Start::Ended;
 
     if (tableless) {
@@ -356,7 +358,7 @@ Player::Start Player::startPlay(Pending& play, bool waitForCodes) {
                               .buffer = play.buffer,
                               .rows = r.table->rowCount(),
                               .rateHz = rate(),
-                              .settings = {r.channels, r.columnRanges, r.boardRange}};
+                              .settings = r.settings};
     events_.started(play.id, started);
     result.outcome = PlayOutcome::Played;
     streaming_.store(true);

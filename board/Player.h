@@ -10,6 +10,7 @@
 // writes only the rate and the repeat state.
 #include "board/PlayerEvents.h"
 #include "board/StreamPosition.h"
+#include "waveform/ConversionSettings.h"
 #include "waveform/StopToken.h"
 #include "waveform/Table.h"
 
@@ -31,9 +32,8 @@ namespace board {
 inline constexpr std::size_t kDefaultBufferScans = 256;
 
 struct PlayRequest {
-    int boardRange = 2;                           // 0..3
-    std::size_t channels = 8;                     // N, 1..16
-    std::vector<int> columnRanges;                // one range index per table column
+    // Channels (N, 1..16), board range (0..3), one range per table column.
+    waveform::ConversionSettings settings;
     std::shared_ptr<const waveform::Table> table; // null or empty: nothing is sent
     // The table's codes for exactly these settings with kPadScans after the
     // rows, already converted (the plot's or the command line's); null: the

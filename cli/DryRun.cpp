@@ -55,8 +55,10 @@ std::uint64_t CodeSum(const waveform::ScanBuffer& buffer) {
 
 } // namespace
 
-int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, double loadSeconds,
-              const Converted& converted) {
+int RunDryRun(const Options& options, const pipeline::Loaded& loaded,
+              const pipeline::Conversion& converted) {
+    // Streamed, the read is the conversion's time.
+    const double loadSeconds = converted.streamed ? 0 : loaded.seconds;
     if (!options.quiet) {
         std::fflush(stdout);
         WriteLine(STDOUT_FILENO, loaded.summary);
@@ -86,7 +88,7 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
         const std::uint64_t peak = PeakMemoryBytes();
         // Standard input and a generated table have no file size: their text stands for it.
         const std::uint64_t fileSize = options.file == "-" || !options.generate.empty()
-                                           ? converted.textBytes
+                                           ? loaded.textBytes
                                            : FileSizeBytes(options.file);
         char phases[128];
         if (converted.streamed)
@@ -107,21 +109,6 @@ int RunDryRun(const Options& options, const waveform::LoadedTable& loaded, doubl
         WriteText(STDERR_FILENO, text);
     }
     return 0;
-}
-
-bool StreamsToCodes(const Options& options) {
-    return options.dryRun && options.quiet && !options.plot && options.file != "-" &&
-           options.generate.empty() && options.read.isDefault() && !options.rateFromFile &&
-           !options.resample;
-}
-
-int RunStreamedDryRun(const Options& options, waveform::ScanBuffer buffer, double seconds) {
-    Converted converted;
-    converted.codes = std::make_shared<const waveform::ScanBuffer>(std::move(buffer));
-    converted.seconds = seconds;
-    converted.streamed = true;
-    // Quiet, the dry run reads nothing of the table.
-    return RunDryRun(options, waveform::LoadedTable{}, 0, converted);
 }
 
 } // namespace cli

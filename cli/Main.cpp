@@ -8,18 +8,17 @@
 #ifdef PELLORIN_PLOT
 #include "cli/PlotCommand.h"
 #endif
+#include "cli/PipelineOptions.h"
 #include "cli/PlayCommand.h"
 #include "cli/StopSignal.h"
 #include "cli/TerminalOutput.h"
-#include "cli/TimeOptions.h"
+#include "pipeline/Session.h"
 #include "waveform/LoadError.h"
 #include "waveform/SameFile.h"
 #include "waveform/StopToken.h"
-#include "waveform/StreamedCodes.h"
 #include "waveform/Table.h"
 #include "waveform/TextRoutines.h"
 
-#include <chrono>
 #include <clocale>
 #include <exception>
 #include <new>
@@ -80,29 +79,17 @@ int Run(int argc, char** argv) {
     // Installed before the load: a signal during a long load or conversion ends it.
     cli::InstallStopHandlers();
     const waveform::StopToken stop(cli::StopFlag());
-    if (cli::StreamsToCodes(options)) {
-        const auto streamStart = std::chrono::steady_clock::now();
-        try {
-            waveform::StreamSettings settings;
-            settings.channels = options.channels;
-            settings.boardRange = options.range;
-            settings.padScans = board::kPadScans;
-            if (auto streamed = waveform::StreamFileCodes(options.file, settings, stop))
-                return cli::RunStreamedDryRun(
-                    options, std::move(streamed->buffer),
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - streamStart)
-                        .count());
-        } catch (const waveform::Stopped&) {
-            return cli::EndStopped(options);
-        }
-        // Anything but a plain table: the whole load reads it, and says what is wrong.
-    }
-    const auto start = std::chrono::steady_clock::now();
-    waveform::LoadedTable loaded;
+    pipeline::Session session;
+    session.setReading(cli::ReadingOf(options));
+    session.setSettings(cli::SettingsOf(options));
+    const pipeline::LoadNeeds needs = cli::LoadNeedsOf(options);
     try {
         // "-" is standard input, so that a script can pipe a table in.
         if (!options.generate.empty()) {
-            if (const auto ended = cli::GenerateInto(options, loaded, stop)) return *ended;
+            waveform::LoadedTable generated;
+            if (const auto ended = cli::GenerateInto(options, generated, stop)) return *ended;
+            const std::size_t bytes = generated.table->fileText().text().size();
+            session.adopt(std::move(generated), bytes, needs);
         } else if (options.file == "-") {
             std::string text = waveform::StreamToString(STDIN_FILENO, stop);
             // A pipe cut short (a writer killed mid-line) shows as a last line without
@@ -112,10 +99,9 @@ int Run(int argc, char** argv) {
                                cli::TableName(options) +
                                    ": warning: the last line ends without a newline: the input "
                                    "may have been cut off");
-            loaded = waveform::LoadTableText(std::move(text), cli::TableName(options), options.read,
-                                             stop);
+            session.loadText(std::move(text), cli::TableName(options), needs, stop);
         } else {
-            loaded = waveform::LoadTable(options.file, {}, options.read, stop);
+            session.loadFile(options.file, needs, stop);
         }
     } catch (const waveform::Stopped&) {
         return cli::EndStopped(options);
@@ -125,51 +111,44 @@ int Run(int argc, char** argv) {
     // Each stage below may take a while on a large table: a stop between two of
     // them ends the run before anything of the table is sent.
     if (cli::StopSignal() != 0) return cli::EndStopped(options);
-    const double loadSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cli::TimeOutcome time;
-    try {
-        time = cli::ApplyTimeOptions(options, loaded);
-    } catch (const waveform::LoadError& e) {
-        return EndRefused(options, e);
-    }
-    if (!time.refused.empty()) {
+    const pipeline::Loaded& loaded = session.loaded();
+    if (!loaded.time.refused.empty()) {
         // The command line is fine; the file cannot do what it asks.
-        cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": " + time.refused);
+        cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": " + loaded.time.refused);
         return 1;
     }
-    if (!options.quiet && !time.warning.empty())
-        cli::PrintWarnings(cli::TableName(options), {time.warning});
-    if (cli::StopSignal() != 0) return cli::EndStopped(options);
-    if (!options.quiet) cli::PrintReadingHint(options, loaded);
-    // The hint loads the file again; a signal during that load ends here.
-    if (cli::StopSignal() != 0) return cli::EndStopped(options);
+    options.rate = session.settings().rateHz; // --rate file
+    if (!options.quiet && !loaded.time.warning.empty())
+        cli::PrintWarnings(cli::TableName(options), {loaded.time.warning});
+    if (!options.quiet) cli::PrintReadingHint(options, loaded.hint);
 
     if (options.plot) {
 #ifdef PELLORIN_PLOT
-        return cli::RunPlot(options, loaded);
+        return cli::RunPlot(options, {session.table(), loaded.summary});
 #else
         cli::WriteLine(STDERR_FILENO, program + ": --plot needs the Qt build of pellorin-play");
         return 2;
 #endif
     }
     // Without a numeric column every scan would be the zero-volt code.
-    if (loaded.table->columnCount() == 0) {
+    if (session.table() && session.table()->columnCount() == 0) {
         cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": no column holds a number");
         return 1;
     }
     // One conversion gives the warnings, the dry run's codes and the Play's.
-    cli::Converted converted;
+    std::shared_ptr<const pipeline::Conversion> converted;
     try {
-        converted = cli::ConvertAndWarn(options, loaded);
+        converted = session.conversion(stop);
     } catch (const waveform::Stopped&) {
         return cli::EndStopped(options);
     } catch (const waveform::LoadError& e) {
         return EndRefused(options, e);
     }
+    if (!options.quiet) cli::PrintWarnings(cli::TableName(options), converted->warnings);
     if (cli::StopSignal() != 0) return cli::EndStopped(options);
-    if (options.dryRun) return cli::RunDryRun(options, loaded, loadSeconds, converted);
-    return cli::RunPlay(options, loaded, LocaleDecimalSeparator(), converted);
+    if (options.dryRun) return cli::RunDryRun(options, loaded, *converted);
+    return cli::RunPlay(options, {session.playTable(), loaded.summary}, LocaleDecimalSeparator(),
+                        *converted);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "board/PlayTexts.h"
 #include "board/Player.h"
 #include "cli/DryRun.h"
+#include "cli/PipelineOptions.h"
 #include "cli/ProcessStats.h"
 #include "cli/StopSignal.h"
 #include "cli/TerminalOutput.h"
@@ -72,8 +73,7 @@ std::string StoppedBeforePlayText(const Options& options, int signal, std::uint3
 
 std::uint32_t SendIdleLevel(const Options& options) {
     board::PlayRequest request;
-    request.boardRange = options.range;
-    request.channels = options.channels;
+    request.settings = SettingsOf(options).conversion;
     request.endBlock.assign(board::kBlockScans * options.channels,
                             waveform::VoltsToCode(*options.idleVolts, options.range));
     TerminalView view(TerminalSettings{});
@@ -99,7 +99,7 @@ int EndStopped(const Options& options) {
 }
 
 int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator,
-            const Converted& converted) {
+            const pipeline::Conversion& converted) {
     if (!options.quiet) WriteLine(STDOUT_FILENO, loaded.summary);
     // The raw data the Play sends, written here so the streaming thread never waits for it.
     if (options.codes && converted.codes && !WriteHexLines(*converted.codes, true)) {
@@ -120,9 +120,7 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     TerminalView view(terminal);
 
     board::PlayRequest request;
-    request.boardRange = options.range;
-    request.channels = options.channels;
-    request.columnRanges = waveform::FreshColumnRanges(loaded.table->columnCount(), options.range);
+    request.settings = converted.settings;
     request.table = loaded.table;
     request.codes = converted.codes;
     request.stop = waveform::StopToken(StopFlag());

@@ -1,17 +1,17 @@
 #pragma once
 // Playing a loaded table to the board through the same Play as the window.
 #include "cli/Options.h"
-#include "cli/Warnings.h"
+#include "pipeline/Conversion.h"
 #include "waveform/Table.h"
 #include <cstdint>
 
 namespace cli {
 
 // Returns the exit status: 0 when every block was accepted.
-// converted: the table's codes made once by ConvertAndWarn; --codes writes
-// them from this thread before the Play starts.
+// converted: the table's codes, made once; --codes writes them from this
+// thread before the Play starts.
 int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator,
-            const Converted& converted);
+            const pipeline::Conversion& converted);
 
 // A stop signal before anything of the table was sent: says so, sends the
 // --idle block (a Play's only), and returns 128 + the signal, or 1 when the

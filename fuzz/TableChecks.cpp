@@ -8,6 +8,7 @@
 #include "waveform/ScanBuffer.h"
 #include "waveform/StreamedCodes.h"
 #include "waveform/Table.h"
+#include "waveform/TableWarnings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -143,7 +144,7 @@ void CheckFailure(const waveform::Table& table, const waveform::ConversionError&
 }
 
 // The file read a piece at a time straight into codes: the whole load's
-// codes and summary, or nothing; nothing where the whole load fails.
+// codes, summary and warnings, or nothing; nothing where the whole load fails.
 std::optional<waveform::StreamedCodes> Streamed(const ScratchFile& file, std::size_t channels,
                                                 int range, std::size_t pieceBytes) {
     waveform::StreamSettings settings;
@@ -151,6 +152,7 @@ std::optional<waveform::StreamedCodes> Streamed(const ScratchFile& file, std::si
     settings.boardRange = range;
     settings.padScans = kPad;
     settings.pieceBytes = pieceBytes;
+    settings.warnings = true;
     return waveform::StreamFileCodes(file.path(), settings);
 }
 
@@ -175,12 +177,18 @@ void CheckTableFile(const ScratchFile& file, std::size_t channels, int range, bo
     const std::size_t rows = table.rowCount();
     const std::vector<int> ranges(table.columnCount(), range);
     waveform::CodeVector codes;
+    std::vector<std::string> warnings;
     std::string failure; // "line:column:cell"
     try {
         const auto buffer = std::make_shared<const waveform::ScanBuffer>(
             waveform::BuildScanBuffer(table, channels, ranges, range, kPad));
         CheckBuffer(table, buffer, channels, range, rowsToCheck);
         codes = buffer->codes;
+        waveform::ConversionSettings settings;
+        settings.channels = channels;
+        settings.boardRange = range;
+        settings.columnRanges = ranges;
+        warnings = waveform::TableWarnings(table, settings, buffer.get(), nullptr);
     } catch (const waveform::ConversionError& e) {
         CheckFailure(table, e);
         failure = Place(e);
@@ -203,6 +211,7 @@ void CheckTableFile(const ScratchFile& file, std::size_t channels, int range, bo
     Check(streamed->summary == summary, "streamed summary");
     Check(streamed->buffer.channels == channels && streamed->buffer.rows == rows, "streamed shape");
     Check(streamed->buffer.codes == codes, "streamed codes");
+    Check(streamed->warnings == warnings, "streamed warnings");
 }
 
 } // namespace fuzz

@@ -154,9 +154,9 @@ Prepared Prepare(const py::object& source, const py::object& channels, const py:
     if (prepared.rows == 0) throw py::value_error("source: holds no rows to play");
 
     board::PlayRequest& request = prepared.request;
-    request.boardRange = options.range;
-    request.channels = options.channels;
-    request.columnRanges = converted.columnRanges;
+    request.settings.boardRange = options.range;
+    request.settings.channels = options.channels;
+    request.settings.columnRanges = converted.columnRanges;
     {
         const py::gil_scoped_release unlocked;
         request.table = converted.table ? converted.table : PlaceholderTable(prepared.rows);

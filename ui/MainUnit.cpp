@@ -745,14 +745,12 @@ void TMainForm::PlayButtonClick() {
         plays_->player().setRate(tbHz->value());
         TNextPlay next = nextPlay();
         board::PlayRequest request;
-        request.boardRange = next.settings.boardRange;
-        request.channels = next.settings.channels;
         // The plot's conversion of this very table and these settings is what Play sends.
         const waveform::Preview* shown = WavePlot->preview();
         if (shown && WavePlot->current() && next.table && shown->table == next.table &&
             shown->settings == next.settings)
             request.codes = shown->buffer;
-        request.columnRanges = std::move(next.settings.columnRanges);
+        request.settings = std::move(next.settings);
         plays_->play(std::move(request));
     });
 }

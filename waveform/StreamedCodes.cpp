@@ -8,6 +8,7 @@
 #include "waveform/MemoryBudget.h"
 #include "waveform/OpenFile.h"
 #include "waveform/RowConverter.h"
+#include "waveform/StreamedWarnings.h"
 #include "waveform/Table.h"
 #include "waveform/TwoHalves.h"
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -99,12 +101,15 @@ enum class Separator { Tabs, Commas };
 // CR and a lone LF each end a line; a break at the end adds no empty line.
 // In the same pass the text is checked against the first piece's reading
 // and made tab-separated: false where the whole text could read otherwise
-// (a NUL; a comma in a tab text; a tab or ';' in a comma text).
+// (a NUL; a comma in a tab text; a tab or ';' in a comma text), or a line
+// has more than `cells` cells.
 bool CutPieceLines(char* text, std::size_t begin, std::size_t end, Separator separator,
-                   std::vector<LineSpan>& lines) {
+                   std::size_t cells, std::vector<LineSpan>& lines) {
     lines.clear();
     std::size_t start = begin;
-    bool skipLf = false; // the LF of a CR LF, already counted
+    bool skipLf = false;        // the LF of a CR LF, already counted
+    std::size_t tabsBefore = 0; // tabs in the blocks before this one
+    std::size_t lineTabs = 0;   // tabs before the line's start
     for (std::size_t at = begin; at < end; at += detail::Block64::kSize) {
         const std::size_t n = std::min(detail::Block64::kSize, end - at);
         detail::Block64 block = n == detail::Block64::kSize
@@ -119,13 +124,20 @@ bool CutPieceLines(char* text, std::size_t begin, std::size_t end, Separator sep
             block.replace(',', '\t');
             block.store(text + at, n);
         }
+        const std::uint64_t tabs = block.match('\t') & inside;
         for (std::uint64_t breaks = block.match('\n', '\r') & inside; breaks;
              breaks &= breaks - 1) {
-            const std::size_t i = at + static_cast<std::size_t>(std::countr_zero(breaks));
+            const int bit = std::countr_zero(breaks);
+            const std::size_t i = at + static_cast<std::size_t>(bit);
             if (skipLf) {
                 skipLf = false;
                 if (text[i] == '\n') continue;
             }
+            const std::size_t tabsAt =
+                tabsBefore +
+                static_cast<std::size_t>(std::popcount(tabs & ((std::uint64_t{1} << bit) - 1)));
+            if (tabsAt - lineTabs >= cells) return false;
+            lineTabs = tabsAt;
             lines.push_back({start, i});
             start = i + 1;
             if (text[i] == '\r' && i + 1 < end && text[i + 1] == '\n') {
@@ -133,17 +145,13 @@ bool CutPieceLines(char* text, std::size_t begin, std::size_t end, Separator sep
                 ++start;
             }
         }
+        tabsBefore += static_cast<std::size_t>(std::popcount(tabs));
     }
-    if (start < end) lines.push_back({start, end});
+    if (start < end) {
+        if (tabsBefore - lineTabs >= cells) return false;
+        lines.push_back({start, end});
+    }
     return true;
-}
-
-// Whether any line has more than `cells` cells.
-bool WiderThan(const char* text, const std::vector<LineSpan>& lines, std::size_t cells) {
-    for (const LineSpan& line : lines)
-        if (static_cast<std::size_t>(std::count(text + line.begin, text + line.end, '\t')) >= cells)
-            return true;
-    return false;
 }
 
 constexpr std::size_t kRowsUnknown = static_cast<std::size_t>(-1);
@@ -153,7 +161,7 @@ class Streamer {
 public:
     Streamer(const ByteSource& source, std::uint64_t sizeHint, const StreamSettings& settings,
              const StopToken& stop)
-        : source_(source), settings_(settings), stop_(stop),
+        : source_(source), settings_(settings), stop_(stop), sizeHint_(sizeHint),
           piece_(std::max<std::size_t>(settings.pieceBytes, 1)),
           pieces_(std::max<std::uint64_t>(1, (sizeHint + piece_ - 1) / piece_)),
           beyond_(std::min(kReadBeyond, piece_)),
@@ -169,10 +177,12 @@ private:
     std::size_t waitForRowsBefore(std::size_t k);
     void publish(std::size_t k, std::size_t rowsEnd);
     void abandon(std::size_t k);
+    void pieceDone();
 
     const ByteSource& source_;
     const StreamSettings& settings_;
     const StopToken& stop_;
+    const std::uint64_t sizeHint_;
     const std::size_t piece_;
     const std::size_t pieces_;
     const std::size_t beyond_; // read past a piece's end, where its last line usually ends
@@ -194,6 +204,11 @@ private:
     std::mutex failureMutex_;
     std::exception_ptr failure_; // what a worker threw, under failureMutex_
     bool gaveUp_ = false;        // under failureMutex_
+
+    LoadedTable first_; // the first piece's table: its header and leading rows
+    std::optional<detail::StreamedWarnings> warnings_;
+    std::atomic<std::size_t> piecesDone_{0};
+    std::mutex progressMutex_;
 };
 
 void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
@@ -274,6 +289,27 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
         rowsEnd_[k].store(kRowsUnknown, std::memory_order_relaxed);
     rowsEnd_[0].store(rows, std::memory_order_relaxed);
     leading_.assign(pieces_, 0);
+
+    if (settings_.warnings) {
+        warnings_.emplace(channels, width_, settings_.boardRange, pieces_);
+        const detail::PieceRows pieceRows{read.data(),
+                                          table.rowLines(),
+                                          0,
+                                          first.codes.data(),
+                                          0,
+                                          table.firstNumberRows(),
+                                          table.fileText().end().openLastLine};
+        warnings_->gather(0, pieceRows, detail::StreamedWarnings::LeadingRows(table, channels));
+    }
+    first_ = std::move(loaded);
+    pieceDone();
+}
+
+void Streamer::pieceDone() {
+    if (!settings_.progress) return;
+    const std::size_t done = piecesDone_.fetch_add(1, std::memory_order_relaxed) + 1;
+    const std::lock_guard lock(progressMutex_);
+    settings_.progress(std::min<std::uint64_t>(sizeHint_, std::uint64_t{done} * piece_), sizeHint_);
 }
 
 std::size_t Streamer::waitForRowsBefore(std::size_t k) {
@@ -310,8 +346,11 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
         end = bytes.lineStartAfter(piece_);
     }
     char* const text = bytes.data();
-    if (!CutPieceLines(text, begin, end, separator_, lines)) throw GiveUp{};
-    if (width_ < settings_.channels && WiderThan(text, lines, width_)) throw GiveUp{};
+    // A wider row adds channels, or, for the warnings, a column.
+    const bool narrow = settings_.warnings || width_ < settings_.channels;
+    if (!CutPieceLines(text, begin, end, separator_,
+                       narrow ? width_ : std::numeric_limits<std::size_t>::max(), lines))
+        throw GiveUp{};
 
     const std::size_t first = waitForRowsBefore(k);
     if (first == kRowsAbandoned || first + lines.size() > capacityRows_) throw GiveUp{};
@@ -327,6 +366,16 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
     if (run.stopped) throw Stopped();
     if (run.failed) throw GiveUp{}; // the whole load names the cell
     leading_[k] = run.leadingRepeats;
+    if (warnings_) {
+        const detail::PieceRows pieceRows{text,
+                                          lines,
+                                          first,
+                                          codes_ + first * channels,
+                                          run.leadingRepeats,
+                                          settled_,
+                                          !lines.empty() && lines.back().end == end};
+        warnings_->gather(k, pieceRows);
+    }
 }
 
 void Streamer::work(PieceBytes& bytes, std::vector<LineSpan>& lines) {
@@ -337,6 +386,7 @@ void Streamer::work(PieceBytes& bytes, std::vector<LineSpan>& lines) {
             if (abandoned_.load(std::memory_order_relaxed)) throw GiveUp{};
             ThrowIfStopped(stop_);
             piece(k, bytes, lines);
+            pieceDone();
         } catch (...) {
             {
                 const std::lock_guard lock(failureMutex_);
@@ -389,6 +439,11 @@ std::optional<StreamedCodes> Streamer::run(std::string_view name) {
     buffer.codes.resize((rows + settings_.padScans) * channels);
     detail::RepeatIntoPadding(buffer.codes.data(), rows * channels, buffer.codes.size());
     result.summary = SummaryLine(name, rows, firstRowCells_);
+    if (warnings_) {
+        auto warnings = warnings_->finish(*first_.table, rows, settings_.advice);
+        if (!warnings) return std::nullopt;
+        result.warnings = std::move(*warnings);
+    }
     return result;
 }
 

@@ -4,6 +4,7 @@
 // once. Only for a plain table (tab- or comma-separated, every column's first
 // number in the first piece); anything else is left to the whole load, which
 // then gives the same codes or the same message as it always did.
+#include "waveform/Advice.h"
 #include "waveform/ScanBuffer.h"
 #include "waveform/StopToken.h"
 
@@ -13,12 +14,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace waveform {
 
 struct StreamedCodes {
     ScanBuffer buffer;   // as BuildScanBuffer gives it for the loaded table
     std::string summary; // as LoadTable gives it
+    // As TableWarnings gives them for the loaded table, its conversion and
+    // StreamSettings::advice; gathered only when StreamSettings::warnings.
+    std::vector<std::string> warnings;
 };
 
 // Puts up to `size` bytes of the input, from `offset` on, at `into`; returns
@@ -33,6 +38,13 @@ struct StreamSettings {
     // A piece stays in a core's cache from its read to its codes; tests make
     // it small, to cut lines anywhere.
     std::size_t pieceBytes = std::size_t{1} << 19;
+    // Gathers the warnings in the same pass (a table whose warnings only the
+    // whole text can tell is left to the whole load).
+    bool warnings = false;
+    Advice advice = Advice::Options;
+    // Told the bytes read so far of about `total` after each piece, from
+    // either reading thread, one call at a time.
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
 // What LoadTable(name) and then BuildScanBuffer(table, channels,
@@ -44,7 +56,9 @@ struct StreamSettings {
 // first piece's rows where that adds channels; a cell that is no number; a
 // line of over 16 pieces (so also a source that grew by more than that past
 // sizeHint); more rows than the first piece promised, or codes beyond the
-// memory left. Throws Stopped once stop asks for it, and what source throws.
+// memory left; with warnings, also a row wider than the first piece's rows
+// and a time axis whose header the first piece does not end. Throws Stopped once stop asks for it,
+// and what source throws.
 std::optional<StreamedCodes> StreamCodes(const ByteSource& source, std::uint64_t sizeHint,
                                          std::string_view name, const StreamSettings& settings,
                                          const StopToken& stop = {});

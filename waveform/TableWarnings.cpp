@@ -2,28 +2,18 @@
 
 #include "waveform/BoardRange.h"
 #include "waveform/ConversionMessage.h"
+#include "waveform/EndCodes.h"
 #include "waveform/NumberText.h"
 #include "waveform/TextEndWarnings.h"
 #include "waveform/TimeAxis.h"
+#include "waveform/WarningTexts.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <span>
 
 namespace waveform {
 
 namespace {
-
-std::string Samples(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " sample" : " samples");
-}
-
-std::string Volts(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g V", v);
-    return text;
-}
 
 // Whether any of the row's first `channels` cells holds text (so, having
 // converted, a number).
@@ -45,37 +35,15 @@ bool ScanRepeats(const ScanBuffer& buffer, std::size_t row, int boardRange) {
     return true;
 }
 
-std::string LineList(const std::vector<std::size_t>& lines, std::size_t total) {
-    constexpr std::size_t kNamed = 3;
-    std::string text = total == 1 ? "line " : "lines ";
-    for (std::size_t i = 0; i < lines.size() && i < kNamed; ++i) {
-        if (i > 0) text += (i + 1 == total) ? " and " : ", ";
-        text += std::to_string(lines[i] + 1);
-    }
-    if (total > kNamed) text += " and " + std::to_string(total - kNamed) + " more";
-    return text;
-}
-
-std::string EmptyRowsWarning(const std::vector<std::size_t>& lines, std::size_t total) {
-    return LineList(lines, total) + (total == 1 ? " holds no number: it plays as repeated codes"
-                                                : " hold no number: they play as repeated codes");
-}
-
 // The rows before the first that holds a number play the zero-volt code, the
 // first code having nothing before it.
 std::string LeadingRowsWarning(const Table& table, std::size_t count, Advice advice) {
     std::vector<std::size_t> lines;
     for (std::size_t row = 0; row < count && row < 3; ++row)
         lines.push_back(table.fileLine(row));
-    std::string text = LineList(lines, count) +
-                       (count == 1 ? " holds no number: it plays as 0 V on every channel"
-                                   : " hold no number: they play as 0 V on every channel");
-    if (table.choice().run == 0 && count < table.rowCount()) {
-        const std::size_t skip = table.fileLine(count - 1) + 1;
-        text += "; " + SkipLinesAdvice(advice, skip) +
-                (count == 1 ? " leaves it out" : " leaves them out");
-    }
-    return text;
+    const std::size_t skip =
+        table.choice().run == 0 && count < table.rowCount() ? table.fileLine(count - 1) + 1 : 0;
+    return detail::LeadingRowsText(lines, count, skip, advice);
 }
 
 // "column 1 (Time) dropped: '12:00:01' is not a number": the cell of the
@@ -120,30 +88,6 @@ struct Clipped {
     std::size_t below = 0, above = 0;
 };
 
-// Whether a code sits at an end of the range, where a clipped cell lands:
-// 0 and 65535 are the codes that become 1 or 0 once 1 is added.
-bool AnyEndCode(std::span<const std::uint16_t> codes) {
-    using Codes8 = std::uint16_t __attribute__((vector_size(16)));
-    constexpr std::size_t kStep = 4 * 8;
-    const Codes8 one = Codes8{} + 1;
-    Codes8 ends{};
-    std::size_t i = 0;
-    for (; i + kStep <= codes.size(); i += kStep) {
-#pragma GCC unroll 4
-        for (std::size_t k = 0; k < 4; ++k) {
-            Codes8 v;
-            std::memcpy(&v, codes.data() + i + 8 * k, sizeof v);
-            ends |= reinterpret_cast<Codes8>((v + one) <= one);
-        }
-    }
-    unsigned tail = 0;
-    for (; i < codes.size(); ++i)
-        tail |= static_cast<std::uint16_t>(codes[i] + 1) <= 1;
-    for (std::size_t k = 0; k < 8; ++k)
-        tail |= ends[k];
-    return tail != 0;
-}
-
 // What the codes tell of the table, found in one pass over them: the cells
 // outside their channel's range, returned per channel (a clipped code is 0 or
 // 65535, so only those scans have their text read again), and the scans that
@@ -156,7 +100,7 @@ std::vector<Clipped> MarkCodes(const Table& table, const ConversionSettings& set
     std::vector<Clipped> clipped(n);
     const auto countRow = [&](std::size_t row) {
         const std::uint16_t* scan = buffer.codes.data() + row * n;
-        if (!AnyEndCode({scan, n})) return;
+        if (!detail::AnyEndCode({scan, n})) return;
         table.forEachCell(row, n, [&](std::size_t ch, std::string_view cell) {
             if (cell.empty() || (scan[ch] != 0 && scan[ch] != 65535)) return;
             double v = 0;
@@ -172,7 +116,7 @@ std::vector<Clipped> MarkCodes(const Table& table, const ConversionSettings& set
     for (std::size_t band = 0; band < buffer.rows; band += kBandRows) {
         if (band % kStopLookRows == 0) ThrowIfStopped(stop);
         const std::size_t end = std::min(buffer.rows, band + kBandRows);
-        if (AnyEndCode(std::span(buffer.codes).subspan(band * n, (end - band) * n)))
+        if (detail::AnyEndCode(std::span(buffer.codes).subspan(band * n, (end - band) * n)))
             for (std::size_t row = band; row < end; ++row)
                 countRow(row);
         for (std::size_t row = band; row < end; ++row)
@@ -213,9 +157,7 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
     if (const auto axis = table.choice().columns.empty() ? FindTimeAxis(table) : std::nullopt) {
         for (std::size_t ch = 0; ch < settings.channels && ch < table.columnCount(); ++ch)
             if (table.fileColumn(ch) == axis->fileColumn)
-                warnings.push_back("column " + std::to_string(axis->fileColumn + 1) +
-                                   " rises like a time axis, " + TimeAxisText(*axis) +
-                                   "; it plays as Ch " + std::to_string(ch + 1));
+                warnings.push_back(detail::TimeAxisPlaysText(*axis, ch));
     }
     ThrowIfStopped(stop);
     std::size_t leading = 0;
@@ -235,11 +177,7 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
             const int g = settings.channelRange(ch);
             const Clipped& c = clipped[ch];
             if (c.below == 0 && c.above == 0) continue;
-            std::string text = ChannelName(table, ch) + ": ";
-            if (c.below > 0) text += Samples(c.below) + " below " + Volts(RangeLowVolts(g));
-            if (c.below > 0 && c.above > 0) text += " and ";
-            if (c.above > 0) text += Samples(c.above) + " above " + Volts(RangeHighVolts(g));
-            warnings.push_back(text + ", clipped");
+            warnings.push_back(detail::ClippedText(ChannelName(table, ch), c.below, c.above, g));
         }
     }
     if (leading > 0) warnings.push_back(LeadingRowsWarning(table, leading, advice));
@@ -248,7 +186,7 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
             if (row % kStopLookRows == 0) ThrowIfStopped(stop);
             markEmpty(row);
         }
-    if (emptyCount > 0) warnings.push_back(EmptyRowsWarning(emptyLines, emptyCount));
+    if (emptyCount > 0) warnings.push_back(detail::EmptyRowsText(emptyLines, emptyCount));
     return warnings;
 }
 

@@ -38,13 +38,19 @@ std::vector<std::string> TextEndWarnings(const FileText& text) {
     if (!end.nul && end.openLastLine && last >= 2) {
         const std::size_t cells = Cells(text.line(last - 1));
         const std::size_t before = Cells(text.line(last - 2));
-        if (cells < before)
-            warnings.push_back("line " + std::to_string(last) +
-                               " ends without a line break after " + std::to_string(cells) +
-                               " of the " + std::to_string(before) +
-                               " cells of the line before: the file may have been cut off");
+        if (cells < before) warnings.push_back(detail::CutOffLineText(last, cells, before));
     }
     return warnings;
 }
+
+namespace detail {
+
+std::string CutOffLineText(std::size_t line, std::size_t cells, std::size_t cellsBefore) {
+    return "line " + std::to_string(line) + " ends without a line break after " +
+           std::to_string(cells) + " of the " + std::to_string(cellsBefore) +
+           " cells of the line before: the file may have been cut off";
+}
+
+} // namespace detail
 
 } // namespace waveform

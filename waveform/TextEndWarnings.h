@@ -4,11 +4,19 @@
 // line that stops inside its cells.
 #include "waveform/FileText.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace waveform {
 
 std::vector<std::string> TextEndWarnings(const FileText& text);
+
+namespace detail {
+
+// Line `line` (from 1), the last, has no break after it and fewer cells than the one before.
+std::string CutOffLineText(std::size_t line, std::size_t cells, std::size_t cellsBefore);
+
+} // namespace detail
 
 } // namespace waveform

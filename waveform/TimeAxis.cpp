@@ -86,8 +86,7 @@ std::optional<TimeAxis> ReadTimeAxis(const Table& table, std::size_t col, std::s
         }
     }
     if (first == Table::kDropped || table.rowCount() < first + minRows) return std::nullopt;
-    TimeAxis axis;
-    axis.fileColumn = col;
+    std::vector<double> values;
     for (std::size_t row = first; row < table.rowCount(); ++row) {
         const LineSpan span = table.rowLines()[row];
         std::string_view cell;
@@ -95,11 +94,18 @@ std::optional<TimeAxis> ReadTimeAxis(const Table& table, std::size_t col, std::s
         if (!detail::CellAt(text.substr(span.begin, span.end - span.begin), col, cell) ||
             !CellToDouble(cell, v) || !std::isfinite(v))
             return std::nullopt;
-        if (!axis.seconds.empty() && !(v > axis.seconds.back())) return std::nullopt;
-        axis.seconds.push_back(v);
+        if (!values.empty() && !(v > values.back())) return std::nullopt;
+        values.push_back(v);
     }
-    ReadUnit(table.fileText(), col, axis);
-    if (CountsSamples(axis)) axis.stated = FindStatedTimeBase(table.fileText());
+    return TimeAxisOfValues(table.fileText(), col, std::move(values));
+}
+
+TimeAxis TimeAxisOfValues(const FileText& file, std::size_t col, std::vector<double> values) {
+    TimeAxis axis;
+    axis.fileColumn = col;
+    axis.seconds = std::move(values);
+    ReadUnit(file, col, axis);
+    if (CountsSamples(axis)) axis.stated = FindStatedTimeBase(file);
     for (double& t : axis.seconds)
         t = axis.stated ? axis.stated->start + t * axis.stated->increment : t * axis.secondsPerUnit;
     Measure(axis);

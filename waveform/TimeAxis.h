@@ -37,6 +37,11 @@ inline constexpr std::size_t kTimeAxisRows = 8;
 std::optional<TimeAxis> ReadTimeAxis(const Table& table, std::size_t col,
                                      std::size_t minRows = kTimeAxisRows);
 
+// File column `col` as a time axis, from its cells (as numbers, each above
+// the one before, at least two) from its first number on; the header of
+// `file` gives their unit or time base.
+TimeAxis TimeAxisOfValues(const FileText& file, std::size_t col, std::vector<double> values);
+
 // The first column in the file's order, chosen or not, that rises like a time axis.
 std::optional<TimeAxis> FindTimeAxis(const Table& table, std::size_t minRows = kTimeAxisRows);
 

@@ -99,9 +99,9 @@ protected:
     static board::PlayRequest Request(std::shared_ptr<const waveform::Table> table,
                                       std::size_t channels, int boardRange = 0) {
         board::PlayRequest request;
-        request.boardRange = boardRange;
-        request.channels = channels;
-        request.columnRanges.assign(table ? table->columnCount() : 0, 0);
+        request.settings.boardRange = boardRange;
+        request.settings.channels = channels;
+        request.settings.columnRanges.assign(table ? table->columnCount() : 0, 0);
         request.table = std::move(table);
         return request;
     }

@@ -38,7 +38,7 @@ TEST_F(PlaybackTest, BlocksFollowEachOtherAcrossTheEndOfTheTable) {
         const auto blocks = BlockCalls();
         ASSERT_EQ(blocks.size(), c.starts.size());
         EXPECT_EQ(StartRows(blocks, c.channels), c.starts);
-        const auto rows = Unpadded(*request.table, c.channels, request.columnRanges, 0);
+        const auto rows = Unpadded(*request.table, c.channels, request.settings.columnRanges, 0);
         const auto reports = events.blocks();
         ASSERT_EQ(reports.size(), blocks.size());
         for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -62,7 +62,7 @@ TEST_F(PlaybackTest, RepeatClearSendsExactlyTheFirstTwentyScans) {
 
         const auto blocks = BlockCalls();
         ASSERT_EQ(blocks.size(), 1u);
-        const auto rows = Unpadded(*request.table, c.channels, request.columnRanges, 0);
+        const auto rows = Unpadded(*request.table, c.channels, request.settings.columnRanges, 0);
         EXPECT_EQ(blocks[0].samples, ExpectedBlock(rows, 0));
     }
 }
@@ -98,7 +98,7 @@ TEST_F(PlaybackTest, AScanLimitSendsExactlyThatManyScans) {
         EXPECT_EQ(result.acceptedScans, c.limit);
         const auto blocks = BlockCalls();
         ASSERT_EQ(blocks.size(), c.sizes.size());
-        const auto rows = Unpadded(*request.table, 2, request.columnRanges, 0);
+        const auto rows = Unpadded(*request.table, 2, request.settings.columnRanges, 0);
         std::size_t start = 0;
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             EXPECT_EQ(blocks[b].args[2], 2 * c.sizes[b]) << b;
@@ -185,7 +185,7 @@ TEST_F(PlaybackTest, EmptyCellsRepeatTheCodeBeforeThemAcrossTheWrap) {
     // Row 0 is a header, blanked: its scan takes the 0 V code of the board range.
     const auto table = TableFromText("volts\tvolts\n5\t\n\t-10\n");
     auto request = Request(table, 2, 3);
-    request.columnRanges = {1, 3};
+    request.settings.columnRanges = {1, 3};
 
     PlayInLockstep(request, false, 1000);
 

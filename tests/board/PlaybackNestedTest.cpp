@@ -56,7 +56,7 @@ TEST_F(NestedPlayTest, TheInnerPlayTakesOverAndBothEndWhenTheRepeatStateIsCleare
     // The outer stream went on, in sequence, until the inner table was ready.
     ASSERT_GE(split.outerBlocks.size(), 2u);
     EXPECT_EQ(results[1].second.blocks, split.outerBlocks.size());
-    const auto outerRows = Unpadded(*outer.table, 3, outer.columnRanges, 0);
+    const auto outerRows = Unpadded(*outer.table, 3, outer.settings.columnRanges, 0);
     std::size_t start = 0;
     for (std::size_t i = 0; i < split.outerBlocks.size(); ++i) {
         EXPECT_EQ(split.outerBlocks[i].args[2], 60u) << i;
@@ -64,7 +64,7 @@ TEST_F(NestedPlayTest, TheInnerPlayTakesOverAndBothEndWhenTheRepeatStateIsCleare
         start = board::NextBlockStart(start, 50);
     }
     ASSERT_EQ(split.innerBlocks.size(), 3u);
-    const auto innerRows = Unpadded(*inner.table, 2, inner.columnRanges, 0);
+    const auto innerRows = Unpadded(*inner.table, 2, inner.settings.columnRanges, 0);
     EXPECT_EQ(split.innerBlocks[0].samples, ExpectedBlock(innerRows, 0));
     EXPECT_EQ(split.innerBlocks[1].samples, ExpectedBlock(innerRows, 6));
     EXPECT_EQ(split.innerBlocks[0].clockAddress, split.outerBlocks[0].clockAddress);
@@ -114,7 +114,7 @@ TEST_F(NestedPlayTest, AnInnerPlayWhoseRangeOrTableFailsLeavesTheOuterStreaming)
         EXPECT_FALSE(split.innerBlocks.empty()); // the outer streamed on after the inner's calls
         // Every block is the outer's, in sequence across the inner's calls.
         auto all = BlockCalls();
-        const auto outerRows = Unpadded(*outer.table, 3, outer.columnRanges, 0);
+        const auto outerRows = Unpadded(*outer.table, 3, outer.settings.columnRanges, 0);
         std::size_t start = 0;
         for (std::size_t i = 0; i < all.size(); ++i) {
             EXPECT_EQ(all[i].samples, ExpectedBlock(outerRows, start)) << i;

@@ -97,7 +97,7 @@ TEST_F(PlaybackTest, TheStartCarriesTheCodesOfEveryRowForTheRawDataView) {
 
     ASSERT_EQ(events.starts().size(), 1u);
     const waveform::HexLines raw(events.starts()[0].buffer);
-    const auto rows = Unpadded(*table, 2, request.columnRanges, 0);
+    const auto rows = Unpadded(*table, 2, request.settings.columnRanges, 0);
     ASSERT_EQ(raw.size(), 7u);
     EXPECT_EQ(raw.lineLength(), 10u);
     for (std::size_t r = 0; r < 7; ++r) {

@@ -72,8 +72,8 @@ TEST_F(PlaybackTest, EachReplacedPlayLetsItsCodesAndTableGoOnceTheNextStreams) {
         board::PlayRequest r = Request(DistinctTable(40 + i, 2), 2);
         // Half of them come with their codes ready, as the window's plot hands them over.
         if (i % 2 == 1)
-            r.codes = std::make_shared<const waveform::ScanBuffer>(
-                waveform::BuildScanBuffer(*r.table, 2, r.columnRanges, 0, board::kPadScans));
+            r.codes = std::make_shared<const waveform::ScanBuffer>(waveform::BuildScanBuffer(
+                *r.table, 2, r.settings.columnRanges, 0, board::kPadScans));
         held.emplace_back(r.table);
         if (r.codes) held.emplace_back(r.codes);
         requests.push_back(std::move(r));

@@ -38,8 +38,8 @@ int main(int argc, char* argv[]) {
     for (int row = 0; row < 100; ++row)
         text += std::to_string(row % 10) + "\n";
     board::PlayRequest request;
-    request.boardRange = 0;
-    request.channels = 1;
+    request.settings.boardRange = 0;
+    request.settings.channels = 1;
     request.table = waveform::LoadTableText(text, "race").table;
     request.scanLimit = 20 * 2000;
 

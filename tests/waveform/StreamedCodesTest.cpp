@@ -6,13 +6,18 @@
 #include "waveform/ConversionSettings.h"
 #include "waveform/LoadError.h"
 #include "waveform/Table.h"
+#include "waveform/TableWarnings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -42,6 +47,7 @@ StreamSettings Settings(std::size_t pieceBytes, std::size_t channels, int range,
     settings.channels = channels;
     settings.boardRange = range;
     settings.padScans = padScans;
+    settings.warnings = true;
     return settings;
 }
 
@@ -51,10 +57,17 @@ std::optional<StreamedCodes> WholeLoad(const std::string& text, const StreamSett
     try {
         LoadedTable loaded = LoadTableText(text, kName);
         const int range = settings.boardRange;
+        ConversionSettings conversion;
+        conversion.channels = settings.channels;
+        conversion.boardRange = range;
+        conversion.columnRanges = FreshColumnRanges(loaded.table->columnCount(), range);
         ScanBuffer buffer = BuildScanBuffer(*loaded.table, settings.channels,
-                                            FreshColumnRanges(loaded.table->columnCount(), range),
-                                            range, settings.padScans);
-        return StreamedCodes{std::move(buffer), std::move(loaded.summary)};
+                                            conversion.columnRanges, range, settings.padScans);
+        std::vector<std::string> warnings =
+            settings.warnings
+                ? TableWarnings(*loaded.table, conversion, &buffer, nullptr, settings.advice)
+                : std::vector<std::string>{};
+        return StreamedCodes{std::move(buffer), std::move(loaded.summary), std::move(warnings)};
     } catch (const LoadError&) {
         return std::nullopt;
     } catch (const ConversionError&) {
@@ -83,7 +96,16 @@ std::string Difference(const StreamedCodes& got, const StreamedCodes& whole) {
                std::to_string(whole.buffer.codes.size());
     const auto [at, wholeAt] =
         std::mismatch(got.buffer.codes.begin(), got.buffer.codes.end(), whole.buffer.codes.begin());
-    if (at == got.buffer.codes.end()) return {};
+    if (at == got.buffer.codes.end()) {
+        if (got.warnings == whole.warnings) return {};
+        std::string text = "warnings\n";
+        for (const std::string& w : got.warnings)
+            text += "  " + w + "\n";
+        text += "instead of\n";
+        for (const std::string& w : whole.warnings)
+            text += "  " + w + "\n";
+        return text;
+    }
     return "code " + std::to_string(at - got.buffer.codes.begin()) + " is " + Hex(*at) +
            " instead of " + Hex(*wholeAt);
 }
@@ -164,6 +186,18 @@ std::vector<Fixture> Fixtures() {
          Want::Result},
         {"clamped values", "100\t-100\n-0.0\t1e300\n5\t10\n-1e-300\t-5\n", Want::Result},
         {"one column", "1\n2\n-3\n4.5\n", Want::Result},
+        {"a last line cut off", tabs + "60", Want::Result},
+        {"rows without a number later", tabs + "\t\n\n\t\n" + tabs + "\t\n" + tabs, Want::Result},
+        {"a header and a time column in ms",
+         "Time (ms)\tVolt\n" +
+             [] {
+                 std::string rows;
+                 for (int i = 0; i < 90; ++i)
+                     rows += std::to_string(i * 0.5) + "\t" + std::to_string(i % 9 - 4) + "\n";
+                 return rows;
+             }(),
+         Want::Result},
+        {"header lines without a number", "name\tvalue\nunit\tV\n\t\n" + tabs, Want::Result},
         {"tabs with decimal commas", "0,5\t1,25\n2\t3,75\n", Want::Either},
         {"a NUL in the middle",
          "1\t2\n3\t4\0"
@@ -321,6 +355,34 @@ TEST(StreamCodes, GivesTheWholeLoadsCodesOrNothingForRandomTables) {
     }
 }
 
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(StreamCodes, GivesTheWholeLoadsCodesAndWarningsForTheExamplesAndRealRecordings) {
+    const char* source = std::getenv("PELLORIN_SOURCE");
+    const std::filesystem::path root(source ? source : ".");
+    std::size_t streamed = 0;
+    for (const auto& dir : {root / "examples", root / ".." / "shared" / "testdata" / "real"}) {
+        if (!std::filesystem::exists(dir)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string text = FileBytes(entry.path());
+            SCOPED_TRACE(entry.path().filename().string());
+            for (const auto& [channels, range] : {std::pair{2u, 2}, {8u, 0}, {1u, 1}}) {
+                const auto whole = WholeLoad(text, Settings(1, channels, range, 19));
+                for (const std::size_t piece :
+                     {std::size_t{97}, std::size_t{1024}, text.size() + 1}) {
+                    const StreamSettings settings = Settings(piece, channels, range, 19);
+                    ExpectStreamed(text, text.size(), settings, whole, Want::Either);
+                    streamed += StreamCodes(SourceOver(text), text.size(), kName, settings) ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(streamed, 0u);
+}
+
 std::string PlainTable(std::size_t rows) {
     std::mt19937 random(7);
     std::string text = "time\tvolts\tamps\n";
@@ -393,7 +455,8 @@ TEST(StreamFileCodes, GivesTheWholeLoadsCodesForAFile) {
     const LoadedTable loaded = LoadTable(file);
     const StreamedCodes whole{
         BuildScanBuffer(*loaded.table, 4, FreshColumnRanges(loaded.table->columnCount(), 1), 1, 19),
-        loaded.summary};
+        loaded.summary,
+        {}};
     EXPECT_EQ(got->summary, "big.tsv - 50001 Rows, 3 Cols");
     EXPECT_EQ(Difference(*got, whole), "");
 }

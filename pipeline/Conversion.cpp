@@ -1,0 +1,35 @@
+#include "pipeline/Conversion.h"
+
+#include "board/PlayerEvents.h"
+#include "waveform/TableWarnings.h"
+
+#include <chrono>
+
+namespace pipeline {
+
+Conversion Convert(std::shared_ptr<const waveform::Table>& table,
+                   const waveform::ConversionSettings& settings, const ConversionNeeds& needs,
+                   const waveform::StopToken& stop) {
+    Conversion conversion;
+    conversion.settings = settings;
+    const bool release = needs.releaseTable && !needs.warnings;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        conversion.codes = std::make_shared<const waveform::ScanBuffer>(
+            release ? waveform::BuildScanBufferReleasing(std::move(table), settings.channels,
+                                                         settings.columnRanges, settings.boardRange,
+                                                         board::kPadScans, stop)
+                    : waveform::BuildScanBuffer(*table, settings.channels, settings.columnRanges,
+                                                settings.boardRange, board::kPadScans, stop));
+    } catch (const waveform::ConversionError&) {
+        conversion.failure = std::current_exception();
+    }
+    conversion.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (needs.warnings)
+        conversion.warnings = waveform::TableWarnings(*table, settings, conversion.codes.get(),
+                                                      nullptr, needs.advice, stop);
+    return conversion;
+}
+
+} // namespace pipeline

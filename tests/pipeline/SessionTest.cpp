@@ -1,0 +1,223 @@
+// The pipeline alone: a file read, converted and warned about gives what
+// pellorin-play prints for it, streamed or read whole; one conversion per
+// table and settings; a stopped load leaves nothing behind.
+#include "pipeline/Session.h"
+#include "waveform/BoardRange.h"
+#include "waveform/HexLines.h"
+#include "waveform/LoadError.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Source() {
+    const char* source = std::getenv("PELLORIN_SOURCE");
+    return source ? fs::path(source) : fs::path(".");
+}
+
+std::vector<fs::path> Tables() {
+    std::vector<fs::path> files;
+    for (const fs::path& dir :
+         {Source() / "examples", Source() / ".." / "shared" / "testdata" / "real"})
+        if (fs::exists(dir))
+            for (const auto& entry : fs::directory_iterator(dir))
+                if (entry.path().extension() != ".md") files.push_back(entry.path());
+    return files;
+}
+
+// Standard output and standard error of a command.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            out.append(chunk, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// What pellorin-play --dry-run --codes prints, from what the session holds.
+std::string AsPrinted(const std::string& name, const pipeline::Loaded& loaded,
+                      const pipeline::Conversion& conversion) {
+    std::string text;
+    if (loaded.hint)
+        text += name + ": hint: " + loaded.hint->why + "; try " + loaded.hint->options + "\n";
+    for (const std::string& w : conversion.warnings)
+        text += name + ": warning: " + w + "\n";
+    text += loaded.summary + "\n";
+    if (!conversion.codes) return text;
+    for (std::size_t row = 0; row < conversion.codes->rows; ++row) {
+        waveform::AppendHexScan(text, conversion.codes->scan(row));
+        text += '\n';
+    }
+    return text;
+}
+
+pipeline::Settings SettingsFor(std::size_t channels, int range) {
+    pipeline::Settings settings;
+    settings.conversion.channels = channels;
+    settings.conversion.boardRange = range;
+    return settings;
+}
+
+TEST(Session, GivesWhatPellorinPlayPrintsForTheExamplesAndRealRecordings) {
+    const char* bin = std::getenv("PELLORIN_BIN");
+    ASSERT_NE(bin, nullptr);
+    const std::vector<fs::path> files = Tables();
+    ASSERT_FALSE(files.empty());
+    std::size_t streamed = 0;
+    for (const fs::path& file : files) {
+        for (const auto& [channels, range] : {std::pair{std::size_t{2}, 2}, {std::size_t{16}, 1}}) {
+            SCOPED_TRACE(file.filename().string() + ", " + std::to_string(channels) + " channels");
+            const std::string printed =
+                Output(std::string(bin) + "/pellorin-play '" + file.string() +
+                       "' --dry-run --codes --channels " + std::to_string(channels) + " --range " +
+                       std::string(waveform::kRangeNames[static_cast<std::size_t>(range)]));
+            // Without the hint's line: what a load that needs no hint prints.
+            std::string unhinted = printed;
+            if (const std::size_t at = unhinted.find(": hint: "); at != std::string::npos) {
+                const std::size_t begin = unhinted.rfind('\n', at);
+                const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
+                unhinted.erase(from, unhinted.find('\n', at) + 1 - from);
+            }
+            // Read whole (a Play keeps its table) and, without a hint, converted
+            // as read (a dry run).
+            for (const bool keepTable : {true, false}) {
+                pipeline::Session session;
+                session.setSettings(SettingsFor(channels, range));
+                pipeline::LoadNeeds needs;
+                needs.table = keepTable;
+                needs.hint = keepTable;
+                std::string got;
+                try {
+                    const pipeline::Loaded& loaded = session.loadFile(file.string(), needs, {});
+                    if (session.table() && session.table()->columnCount() == 0) continue;
+                    const auto conversion = session.conversion({});
+                    ASSERT_NE(conversion, nullptr);
+                    streamed += conversion->streamed ? 1 : 0;
+                    got = AsPrinted(file.filename().string(), loaded, *conversion);
+                    if (!conversion->codes) continue; // the message is pellorin-play's own
+                } catch (const waveform::LoadError&) {
+                    continue;
+                }
+                EXPECT_EQ(got, keepTable ? printed : unhinted)
+                    << (keepTable ? "read whole" : "streamed");
+            }
+        }
+    }
+    EXPECT_GT(streamed, 0u);
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[65536];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            bytes.append(chunk, n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+TEST(Session, AStreamedPlaySendsTheBoardWhatAWholeReadPlaySends) {
+    const char* bin = std::getenv("PELLORIN_BIN");
+    ASSERT_NE(bin, nullptr);
+    const fs::path dir =
+        fs::temp_directory_path() / ("pipeline-play-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::size_t played = 0;
+    for (const fs::path& file : Tables()) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string play = std::string("TALVEX_SIM_SPEED=0 TALVEX_SIM_CAPTURE=");
+        const std::string args = " --quiet --loops 1 --channels 3 >/dev/null 2>&1";
+        // A file streams; standard input is always read whole.
+        const std::string streamed = (dir / "streamed").string();
+        const std::string whole = (dir / "whole").string();
+        Output(play + streamed + " " + bin + "/pellorin-play '" + file.string() + "'" + args);
+        Output(play + whole + " " + bin + "/pellorin-play - < '" + file.string() + "'" + args);
+        const std::string sent = FileBytes(streamed);
+        EXPECT_EQ(sent, FileBytes(whole));
+        played += sent.empty() ? 0 : 1;
+        fs::remove(streamed);
+        fs::remove(whole);
+    }
+    fs::remove_all(dir);
+    EXPECT_GT(played, 2u);
+}
+
+fs::path Example(const char* name) {
+    return Source() / "examples" / name;
+}
+
+TEST(Session, MakesOneConversionPerTableAndSettings) {
+    pipeline::Session session;
+    session.loadFile(Example("sine-2ch.tsv").string(), {}, {});
+    const auto first = session.conversion({});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(session.conversion({}), first) << "the same settings convert again";
+
+    pipeline::Settings settings = session.settings();
+    settings.conversion.boardRange = 0;
+    session.setSettings(settings);
+    const auto second = session.conversion({});
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->settings.boardRange, 0);
+    EXPECT_EQ(session.conversion({}), second) << "a settings change converts twice";
+    // The earlier conversion, still held by a reader, stays as it was.
+    EXPECT_EQ(first->settings.boardRange, 2);
+    EXPECT_NE(first->codes->codes, second->codes->codes);
+}
+
+std::size_t Threads() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+TEST(Session, AStoppedLoadLeavesNoTableAndNoThread) {
+    const std::size_t threads = Threads();
+    for (const bool keepTable : {true, false}) {
+        pipeline::Session session;
+        session.loadFile(Example("sine-2ch.tsv").string(), {}, {});
+        ASSERT_NE(session.table(), nullptr);
+        std::atomic<bool> flag{true};
+        pipeline::LoadNeeds needs;
+        needs.table = keepTable;
+        EXPECT_THROW(
+            session.loadFile(Example("ramp.csv").string(), needs, waveform::StopToken(flag)),
+            waveform::Stopped);
+        EXPECT_EQ(session.table(), nullptr);
+        EXPECT_EQ(session.conversion({}), nullptr);
+        EXPECT_EQ(session.loaded().summary, "");
+    }
+    EXPECT_EQ(Threads(), threads);
+}
+
+TEST(Session, ReportsHowFarTheStreamHasRead) {
+    pipeline::Session session;
+    pipeline::LoadNeeds needs;
+    needs.table = false;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+    session.loadFile(
+        Example("sine-2ch.tsv").string(), needs, {},
+        [&](std::uint64_t done, std::uint64_t total) { told.emplace_back(done, total); });
+    ASSERT_FALSE(told.empty());
+    const std::uint64_t size = fs::file_size(Example("sine-2ch.tsv"));
+    EXPECT_EQ(told.back(), std::make_pair(size, size));
+}
+
+} // namespace
