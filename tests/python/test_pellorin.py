@@ -18,9 +18,9 @@ TABLES = sorted((SOURCE / "examples").glob("*.tsv")) + sorted(
     p for p in REAL.glob("*") if p.name != "SOURCES.md")
 
 
-def cli(*args, env=None):
+def cli(*args, env=None, cwd=None):
     return subprocess.run([str(BIN / "pellorin-play"), *map(str, args)], capture_output=True,
-                          text=True, env=env)
+                          text=True, env=env, cwd=cwd)
 
 
 def cli_codes(path, *options):
