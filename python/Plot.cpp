@@ -142,7 +142,7 @@ void Plot(const py::object& source, const py::object& path, const py::object& ch
     if (table && waveform::SameFile(out, table->name))
         throw py::value_error("path " + out + ": refusing to write the picture onto the table " +
                               table->name + " (the same file)");
-    const waveform::LoadedTable loaded = table ? table->loaded : ArrayTable(source);
+    const waveform::LoadedTable loaded = table ? Loaded(*table) : ArrayTable(source);
     if (table && loaded.table->columnCount() == 0)
         RaiseLoadError(table->name + ": no column holds a number");
     const plot::PngModule* module = DrawingModule();

@@ -63,7 +63,7 @@ SourceCodes ConvertSource(const py::object& source, const cli::Options& options,
     if (py::isinstance<TableObject>(source)) {
         const TableObject& table = source.cast<const TableObject&>();
         out.name = table.name;
-        out.table = table.loaded.table;
+        out.table = Loaded(table).table;
         if (out.table->columnCount() == 0) RaiseLoadError(out.name + ": no column holds a number");
         out.columnRanges = ColumnRanges(columnRanges, out.table->columnCount(), options.range);
         std::optional<waveform::ConversionError> failure;
