@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <limits>
 
 namespace py = pybind11;
@@ -86,7 +87,7 @@ TableObject Read(const std::string& path, std::size_t skipLines, const py::objec
     try {
         const py::gil_scoped_release unlocked;
         if (asWritten) {
-            table.bytes = waveform::ReadFileBytes(path);
+            table.bytes = std::make_shared<waveform::FileBytes>(waveform::ReadFileBytes(path));
         } else {
             table.loaded = waveform::LoadTable(path, {}, options.read);
             const cli::TimeOutcome time = cli::ApplyTimeOptions(options, table.loaded);
@@ -176,11 +177,10 @@ py::array_t<double> Volts(const TableObject& table) {
 const waveform::LoadedTable& Loaded(const TableObject& table) {
     if (table.loadFailure) RaiseLoadError(*table.loadFailure);
     if (!table.bytes) return table.loaded;
-    waveform::FileBytes bytes = std::move(*table.bytes);
-    table.bytes.reset();
+    const std::shared_ptr<waveform::FileBytes> bytes = std::move(table.bytes);
+    std::string held = bytes.use_count() == 1 ? std::move(bytes->text) : bytes->text;
     try {
-        auto text =
-            waveform::MakeFileText(std::move(bytes.text), 0, {}, bytes.change, bytes.bytesRead);
+        auto text = waveform::MakeFileText(std::move(held), 0, {}, bytes->change, bytes->bytesRead);
         auto made =
             std::make_shared<const waveform::Table>(waveform::Table::Clean(std::move(text)));
         std::string summary = waveform::Summary(table.name, *made);
@@ -197,20 +197,30 @@ std::optional<waveform::ScanBuffer> StreamedCodes(const TableObject& table, std:
                                                   int boardRange, std::size_t padScans) {
     // A file that changed while it was read is left to the whole load, which says so.
     if (!table.bytes || table.bytes->change != waveform::SizeChange::None) return std::nullopt;
-    const std::string& text = table.bytes->text;
-    const waveform::ByteSource source = [&text](std::uint64_t offset, char* into,
-                                                std::size_t size) {
-        const std::size_t n =
-            offset < text.size() ? std::min<std::size_t>(size, text.size() - offset) : 0;
-        std::memcpy(into, text.data() + offset, n);
-        return n;
-    };
     waveform::StreamSettings settings;
     settings.channels = channels;
     settings.boardRange = boardRange;
     settings.padScans = padScans;
-    std::optional<waveform::StreamedCodes> streamed =
-        waveform::StreamCodes(source, text.size(), table.name, settings);
+    auto pending =
+        std::async(std::launch::async, [bytes = table.bytes, name = table.name, settings] {
+            const std::string& text = bytes->text;
+            const waveform::ByteSource source = [&text](std::uint64_t offset, char* into,
+                                                        std::size_t size) {
+                const std::size_t n =
+                    offset < text.size() ? std::min<std::size_t>(size, text.size() - offset) : 0;
+                std::memcpy(into, text.data() + offset, n);
+                return n;
+            };
+            return waveform::StreamCodes(source, text.size(), name, settings);
+        });
+    // The codes go into a numpy array: numpy's import, a good part of a fresh
+    // interpreter's time, runs while they are converted.
+    py::module_::import("numpy");
+    std::optional<waveform::StreamedCodes> streamed;
+    {
+        const py::gil_scoped_release unlocked;
+        streamed = pending.get();
+    }
     if (!streamed) return std::nullopt;
     return std::move(streamed->buffer);
 }

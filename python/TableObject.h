@@ -8,6 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,9 @@ struct TableObject {
     // A file read as written keeps its bytes until something needs the table:
     // its codes are made as they are read (as pellorin-play --dry-run does),
     // without the table's line list; the table and the hint are made of the
-    // same bytes on first need. Made with the interpreter held, so once.
-    mutable std::optional<waveform::FileBytes> bytes;
+    // same bytes on first need. Made with the interpreter held, so once; a
+    // conversion in flight holds them too.
+    mutable std::shared_ptr<waveform::FileBytes> bytes;
     mutable waveform::LoadedTable loaded;
     mutable std::optional<std::string> loadFailure; // the LoadError text of the bytes
     mutable std::optional<std::string> hint; // "lines 1-2 are a header ...; try --skip-lines 2"
