@@ -5,6 +5,7 @@
 #include "python/Codes.h"
 #include "python/Errors.h"
 #include "python/OptionArgs.h"
+#include "python/Source.h"
 #include "python/TableObject.h"
 #include "waveform/ConversionSettings.h"
 #include "waveform/SameFile.h"
@@ -74,20 +75,8 @@ std::vector<std::string> PlotArgs(const std::string& path, const py::object& cha
 // shortest exact text (NaN an empty cell), so the picture and its warnings are
 // those of that table.
 waveform::LoadedTable ArrayTable(const py::object& source) {
-    if (!py::isinstance<py::array>(source))
-        throw py::type_error("source: a table from pellorin.read or a 2-D numpy array of volts, "
-                             "not " +
-                             std::string(py::str(source.get_type().attr("__name__"))));
-    const py::array given = py::reinterpret_borrow<py::array>(source);
-    if (given.ndim() != 2)
-        throw py::value_error("source: a 2-D array (rows x columns) of volts, not " +
-                              std::to_string(given.ndim()) + "-D");
-    const char kind = given.dtype().kind();
-    if (kind != 'f' && kind != 'i' && kind != 'u')
-        throw py::type_error("source: an array of floating point or integer volts, not dtype " +
-                             std::string(py::str(given.dtype())));
     const auto volts =
-        py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(given);
+        py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(VoltsArray(source));
     const auto rows = static_cast<std::size_t>(volts.shape(0));
     const auto columns = static_cast<std::size_t>(volts.shape(1));
     if (columns == 0) throw py::value_error("source: the array has no column");

@@ -11,8 +11,6 @@
 namespace py = pybind11;
 
 namespace pellorin {
-namespace {
-
 py::array VoltsArray(const py::object& source) {
     if (!py::isinstance<py::array>(source))
         throw py::type_error("source: a table from pellorin.read or a 2-D numpy array of volts, "
@@ -32,8 +30,6 @@ py::array VoltsArray(const py::object& source) {
         return array;
     return array.attr("astype")(py::dtype::of<double>());
 }
-
-} // namespace
 
 std::vector<int> ColumnRanges(const py::object& columnRanges, std::size_t columns, int boardRange) {
     if (columnRanges.is_none()) return waveform::FreshColumnRanges(columns, boardRange);
