@@ -3,15 +3,19 @@
 
   bench/python_bench.py [BUILD_DIR]     (default: build; RUNS, ROWS, COLS from the environment)
 
-read: fresh processes, medians: `pellorin.codes(pellorin.read(F), channels=COLS)` against
-      `pellorin-play F --dry-run --quiet --channels COLS` (target <= 1.3); and the same calls
-      inside this interpreter (numpy imported) against that run
+read: fresh processes, interleaved, medians of wall and CPU time (user + system, the steadier
+      figure on a busy machine): `pellorin.codes(pellorin.read(F), channels=COLS)` against
+      `pellorin-play F --dry-run --quiet --channels COLS` (target <= 1.3) and against
+      bench/pandas_load.py (pandas.read_csv + the same scaling in numpy; target >= 5x faster;
+      python3-pandas is installed with apt-get when missing, for the benchmark only); the code
+      sums must agree; and the same calls inside this interpreter (numpy imported)
 codes: in one process, `pellorin.codes(a)` of a ROWS x COLS float64 array against the numpy
        expression that scales and rounds the same way (target <= 1.5; codes must agree)
 import: `python3 -c 'import pellorin'` against `python3 -c pass` (the difference, in ms)
 """
 import os
 import pathlib
+import resource
 import statistics
 import subprocess
 import sys
@@ -28,31 +32,61 @@ import numpy as np  # noqa: E402
 import pellorin  # noqa: E402
 
 
-def wall(command):
-    start = time.perf_counter()
-    subprocess.run(command, check=True, env=env, stdout=subprocess.DEVNULL)
-    return time.perf_counter() - start
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def timed(command):
+    """Wall and CPU seconds of a fresh process, and what it printed."""
+    start, cpu = time.perf_counter(), children_cpu()
+    out = subprocess.run(command, check=True, env=env, stdout=subprocess.PIPE, text=True).stdout
+    return time.perf_counter() - start, children_cpu() - cpu, out
 
 
 def median_of(*commands):
-    times = [[] for _ in commands]
-    for _ in range(runs):  # interleaved, so a busy moment hits both
+    """Per command: median wall, median CPU, the last output."""
+    walls, cpus, outs = [[] for _ in commands], [[] for _ in commands], [""] * len(commands)
+    for _ in range(runs):  # interleaved, so a busy moment hits them all
         for i, command in enumerate(commands):
-            times[i].append(wall(command))
-    return [statistics.median(t) for t in times]
+            w, c, outs[i] = timed(command)
+            walls[i].append(w)
+            cpus[i].append(c)
+    return [(statistics.median(w), statistics.median(c), o) for w, c, o in zip(walls, cpus, outs)]
+
+
+def ensure_pandas():
+    if subprocess.run([sys.executable, "-c", "import pandas"], capture_output=True).returncode:
+        print("python_bench: installing python3-pandas for the benchmark", file=sys.stderr)
+        subprocess.run(["apt-get", "-o", "DPkg::Lock::Timeout=600", "install", "-y", "-qq",
+                        "--no-install-recommends", "python3-pandas"], check=True,
+                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"),
+                       stdout=subprocess.DEVNULL)
+
+
+def code_sum(out):
+    return int(next(line for line in out.splitlines() if line.startswith("code sum:")).split()[-1])
 
 
 table = pathlib.Path(os.environ.get("TMPDIR", "/tmp")) / f"pellorin-bench-{rows}x{cols}.tsv"
 if not table.exists():
     subprocess.run([str(build / "bin" / "gen-table"), str(rows), str(cols), str(table)],
                    check=True)
-ours, cli = median_of(
+ensure_pandas()
+ours, cli, pandas = median_of(
     [sys.executable, "-c",
-     f"import pellorin; pellorin.codes(pellorin.read({str(table)!r}), channels={cols})"],
+     f"import pellorin; c = pellorin.codes(pellorin.read({str(table)!r}), channels={cols}); "
+     "print('code sum:', int(c.sum(dtype='uint64')))"],
     [str(build / "bin" / "pellorin-play"), str(table), "--dry-run", "--quiet", "--channels",
-     str(cols)])
-print(f"read+codes {ours:.3f} s, pellorin-play --dry-run --quiet {cli:.3f} s: "
-      f"ratio {ours / cli:.2f} (target <= 1.3)")
+     str(cols)],
+    [sys.executable, str(root / "bench" / "pandas_load.py"), str(table), str(cols)])
+print(f"read+codes {ours[0]:.3f} s ({ours[1]:.3f} s CPU), pellorin-play --dry-run --quiet "
+      f"{cli[0]:.3f} s ({cli[1]:.3f} s CPU): ratio {ours[0] / cli[0]:.2f} wall, "
+      f"{ours[1] / cli[1]:.2f} CPU (target <= 1.3)")
+print(f"pandas.read_csv + numpy {pandas[0]:.3f} s ({pandas[1]:.3f} s CPU): read+codes "
+      f"{pandas[0] / ours[0]:.1f}x faster wall, {pandas[1] / ours[1]:.1f}x CPU (target >= 5)")
+assert code_sum(ours[2]) == code_sum(pandas[2]), "the code sums of pellorin and pandas differ"
+cli = cli[0]
 
 inside = []
 for _ in range(runs):
@@ -83,7 +117,7 @@ a, b = statistics.median(mine), statistics.median(theirs)
 print(f"codes(array) {a:.3f} s, numpy {b:.3f} s: ratio {a / b:.2f} (target <= 1.5), "
       "codes equal")
 
-imported, bare = median_of([sys.executable, "-c", "import pellorin"],
-                           [sys.executable, "-c", "pass"])
+(imported, _, _), (bare, _, _) = median_of([sys.executable, "-c", "import pellorin"],
+                                           [sys.executable, "-c", "pass"])
 print(f"import {1000 * (imported - bare):.0f} ms over a bare interpreter "
       f"({imported / bare:.2f} x its start; target <= 100 ms)")

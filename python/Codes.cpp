@@ -2,6 +2,7 @@
 
 #include "python/OptionArgs.h"
 #include "python/Source.h"
+#include "python/TableObject.h"
 #include "waveform/HexLines.h"
 
 #include <pybind11/numpy.h>
@@ -26,8 +27,16 @@ namespace {
 py::object Codes(const py::object& source, const py::object& channels, const py::object& range,
                  const py::object& columnRanges, bool hex) {
     const cli::Options options = ParseOptions("array", CodeArgs(channels, range));
-    const SourceCodes converted = ConvertSource(source, options, columnRanges, 0);
-    const waveform::ScanBuffer& buffer = *converted.codes;
+    std::shared_ptr<const waveform::ScanBuffer> made;
+    // A file read as written is converted as its bytes are read, as the command
+    // line's dry run does it; the table is made only if the stream cannot be.
+    if (py::isinstance<TableObject>(source) && columnRanges.is_none()) {
+        if (auto streamed = StreamedCodes(source.cast<const TableObject&>(), options.channels,
+                                          options.range, 0))
+            made = std::make_shared<const waveform::ScanBuffer>(std::move(*streamed));
+    }
+    if (!made) made = ConvertSource(source, options, columnRanges, 0).codes;
+    const waveform::ScanBuffer& buffer = *made;
     if (hex) {
         py::list lines;
         std::string line;
@@ -39,7 +48,7 @@ py::object Codes(const py::object& source, const py::object& channels, const py:
         return lines;
     }
     // The array owns the codes: nothing is copied.
-    auto owner = std::make_unique<std::shared_ptr<const waveform::ScanBuffer>>(converted.codes);
+    auto owner = std::make_unique<std::shared_ptr<const waveform::ScanBuffer>>(made);
     const std::uint16_t* data = buffer.codes.data();
     py::capsule keep(owner.get(), [](void* p) {
         std::unique_ptr<std::shared_ptr<const waveform::ScanBuffer>>(

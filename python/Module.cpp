@@ -1,8 +1,11 @@
 // The Python module: pellorin-play's reading, conversion and Play for scripts.
-// No Qt is linked, so importing it loads none.
+// No Qt is linked, so importing it loads none; plot loads the drawing module.
 #include "python/Codes.h"
 #include "python/Errors.h"
 #include "python/Play.h"
+#ifdef PELLORIN_PLOT
+#include "python/Plot.h"
+#endif
 #include "python/TableObject.h"
 
 #include <pybind11/pybind11.h>
@@ -14,4 +17,7 @@ PYBIND11_MODULE(pellorin, m) {
     pellorin::BindTable(m);
     pellorin::BindCodes(m);
     pellorin::BindPlay(m);
+#ifdef PELLORIN_PLOT
+    pellorin::BindPlot(m);
+#endif
 }

@@ -12,7 +12,7 @@ namespace {
 
 // The command line's spelling of each option and the keyword that gives it;
 // the longer spellings first, so "--rate file" is not read as "--rate".
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kNames{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kNames{{
     {"--rate file", "time='rate'"},
     {"--resample HZ", "time"},
     {"--resample", "time"},
@@ -26,6 +26,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kNames{{
     {"--seconds", "seconds"},
     {"--idle", "idle"},
     {"--forever", "forever"},
+    {"--plot", "path"},
+    {"--width", "width"},
+    {"--height", "height"},
+    {"--lanes", "lanes=True"},
+    {"--overlaid", "lanes=False"},
+    {"--show", "show"},
+    {"--from", "from_row"},
+    {"--to", "to_row"},
 }};
 
 std::string WithKeywords(std::string text) {

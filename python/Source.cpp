@@ -11,8 +11,6 @@
 namespace py = pybind11;
 
 namespace pellorin {
-namespace {
-
 py::array VoltsArray(const py::object& source) {
     if (!py::isinstance<py::array>(source))
         throw py::type_error("source: a table from pellorin.read or a 2-D numpy array of volts, "
@@ -32,8 +30,6 @@ py::array VoltsArray(const py::object& source) {
         return array;
     return array.attr("astype")(py::dtype::of<double>());
 }
-
-} // namespace
 
 std::vector<int> ColumnRanges(const py::object& columnRanges, std::size_t columns, int boardRange) {
     if (columnRanges.is_none()) return waveform::FreshColumnRanges(columns, boardRange);
@@ -63,7 +59,7 @@ SourceCodes ConvertSource(const py::object& source, const cli::Options& options,
     if (py::isinstance<TableObject>(source)) {
         const TableObject& table = source.cast<const TableObject&>();
         out.name = table.name;
-        out.table = table.loaded.table;
+        out.table = Loaded(table).table;
         if (out.table->columnCount() == 0) RaiseLoadError(out.name + ": no column holds a number");
         out.columnRanges = ColumnRanges(columnRanges, out.table->columnCount(), options.range);
         std::optional<waveform::ConversionError> failure;

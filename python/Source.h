@@ -5,6 +5,7 @@
 #include "waveform/ScanBuffer.h"
 #include "waveform/Table.h"
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <memory>
@@ -19,6 +20,10 @@ struct SourceCodes {
     std::vector<int> columnRanges;
     std::string name; // the table's name in messages
 };
+
+// source as a 2-D float64 array of volts, read in place where it is one;
+// TypeError/ValueError naming `source` for anything else.
+pybind11::array VoltsArray(const pybind11::object& source);
 
 // The board range per column: column_ranges (range names, one per column) or
 // the board range throughout.

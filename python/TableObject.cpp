@@ -7,12 +7,16 @@
 #include "waveform/ConversionSettings.h"
 #include "waveform/NumberText.h"
 #include "waveform/ReadingHint.h"
+#include "waveform/StreamedCodes.h"
 #include "waveform/TableWarnings.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <future>
 #include <limits>
 
 namespace py = pybind11;
@@ -61,25 +65,36 @@ std::vector<std::string> ReadArgs(std::size_t skipLines, const py::object& colum
     return args;
 }
 
+// The hint pellorin-play prints for a table read as written (a file small
+// enough to be tried the other ways).
+std::optional<std::string> Hint(const std::string& path, const waveform::LoadedTable& loaded) {
+    if (loaded.table->fileText().text().size() > waveform::kHintedBytes) return std::nullopt;
+    const auto hint =
+        waveform::FindReadingHint(*loaded.table, [&](const waveform::ReadChoice& choice) {
+            return waveform::LoadTable(path, {}, choice);
+        });
+    if (!hint) return std::nullopt;
+    return hint->why + "; try " + hint->options;
+}
+
 TableObject Read(const std::string& path, std::size_t skipLines, const py::object& columns,
                  const py::object& run, const py::object& time) {
     cli::Options options = ParseOptions(path, ReadArgs(skipLines, columns, run, time));
     TableObject table;
     table.name = cli::TableName(options);
+    const bool asWritten = options.read.isDefault() && !options.rateFromFile && !options.resample;
     std::string refused;
     try {
         const py::gil_scoped_release unlocked;
-        table.loaded = waveform::LoadTable(path, {}, options.read);
-        const cli::TimeOutcome time = cli::ApplyTimeOptions(options, table.loaded);
-        refused = time.refused;
-        table.timeWarning = time.warning;
-        if (refused.empty() && options.read.isDefault() && !options.resample &&
-            table.loaded.table->fileText().text().size() <= waveform::kHintedBytes) {
-            const auto hint = waveform::FindReadingHint(
-                *table.loaded.table, [&](const waveform::ReadChoice& choice) {
-                    return waveform::LoadTable(path, {}, choice);
-                });
-            if (hint) table.hint = hint->why + "; try " + hint->options;
+        if (asWritten) {
+            table.bytes = std::make_shared<waveform::FileBytes>(waveform::ReadFileBytes(path));
+        } else {
+            table.loaded = waveform::LoadTable(path, {}, options.read);
+            const cli::TimeOutcome time = cli::ApplyTimeOptions(options, table.loaded);
+            refused = time.refused;
+            table.timeWarning = time.warning;
+            if (refused.empty() && options.read.isDefault() && !options.resample)
+                table.hint = Hint(path, table.loaded);
         }
     } catch (const waveform::LoadError& e) {
         RaiseLoadError(table.name + ": " + e.what());
@@ -102,7 +117,7 @@ py::object Warning(const py::object& type, const std::string& text) {
 
 py::list Warnings(TableObject& table, const py::object& type) {
     if (table.warnings) return *table.warnings;
-    const waveform::Table& t = *table.loaded.table;
+    const waveform::Table& t = *Loaded(table).table;
     waveform::ConversionSettings settings;
     settings.columnRanges = waveform::FreshColumnRanges(t.columnCount(), settings.boardRange);
     std::vector<std::string> texts;
@@ -129,7 +144,7 @@ py::list Warnings(TableObject& table, const py::object& type) {
 }
 
 py::array_t<double> Volts(const TableObject& table) {
-    const waveform::Table& t = *table.loaded.table;
+    const waveform::Table& t = *Loaded(table).table;
     const std::size_t rows = t.rowCount();
     const std::size_t columns = t.columnCount();
     py::array_t<double> volts({rows, columns});
@@ -159,6 +174,57 @@ py::array_t<double> Volts(const TableObject& table) {
 
 } // namespace
 
+const waveform::LoadedTable& Loaded(const TableObject& table) {
+    if (table.loadFailure) RaiseLoadError(*table.loadFailure);
+    if (!table.bytes) return table.loaded;
+    const std::shared_ptr<waveform::FileBytes> bytes = std::move(table.bytes);
+    std::string held = bytes.use_count() == 1 ? std::move(bytes->text) : bytes->text;
+    try {
+        auto text = waveform::MakeFileText(std::move(held), 0, {}, bytes->change, bytes->bytesRead);
+        auto made =
+            std::make_shared<const waveform::Table>(waveform::Table::Clean(std::move(text)));
+        std::string summary = waveform::Summary(table.name, *made);
+        table.loaded = waveform::LoadedTable{std::move(made), std::move(summary)};
+        table.hint = Hint(table.name, table.loaded);
+    } catch (const waveform::LoadError& e) {
+        table.loadFailure = table.name + ": " + e.what();
+        RaiseLoadError(*table.loadFailure);
+    }
+    return table.loaded;
+}
+
+std::optional<waveform::ScanBuffer> StreamedCodes(const TableObject& table, std::size_t channels,
+                                                  int boardRange, std::size_t padScans) {
+    // A file that changed while it was read is left to the whole load, which says so.
+    if (!table.bytes || table.bytes->change != waveform::SizeChange::None) return std::nullopt;
+    waveform::StreamSettings settings;
+    settings.channels = channels;
+    settings.boardRange = boardRange;
+    settings.padScans = padScans;
+    auto pending =
+        std::async(std::launch::async, [bytes = table.bytes, name = table.name, settings] {
+            const std::string& text = bytes->text;
+            const waveform::ByteSource source = [&text](std::uint64_t offset, char* into,
+                                                        std::size_t size) {
+                const std::size_t n =
+                    offset < text.size() ? std::min<std::size_t>(size, text.size() - offset) : 0;
+                std::memcpy(into, text.data() + offset, n);
+                return n;
+            };
+            return waveform::StreamCodes(source, text.size(), name, settings);
+        });
+    // The codes go into a numpy array: numpy's import, a good part of a fresh
+    // interpreter's time, runs while they are converted.
+    py::module_::import("numpy");
+    std::optional<waveform::StreamedCodes> streamed;
+    {
+        const py::gil_scoped_release unlocked;
+        streamed = pending.get();
+    }
+    if (!streamed) return std::nullopt;
+    return std::move(streamed->buffer);
+}
+
 void BindTable(py::module_& m) {
     const py::module_ collections = py::module_::import("collections");
     const py::object warningType =
@@ -173,16 +239,21 @@ void BindTable(py::module_& m) {
                             "A table read as pellorin-play reads it: header text blanked, "
                             "columns without any number dropped.")
         .def_property_readonly(
-            "rows", [](const TableObject& t) { return t.loaded.table->rowCount(); },
+            "rows", [](const TableObject& t) { return Loaded(t).table->rowCount(); },
             "Rows of the table; every row is one scan.")
         .def_property_readonly(
-            "columns", [](const TableObject& t) { return t.loaded.table->columnCount(); },
+            "columns", [](const TableObject& t) { return Loaded(t).table->columnCount(); },
             "Columns kept (those that hold a number).")
         .def_property_readonly(
-            "summary", [](const TableObject& t) { return t.loaded.summary; },
+            "summary", [](const TableObject& t) { return Loaded(t).summary; },
             "The file label's text: 'wave.tsv - 1000 Rows, 2 Cols'.")
-        .def_readonly("hint", &TableObject::hint,
-                      "The reading hint ('line 1 is a header; try --skip-lines 1'), or None.")
+        .def_property_readonly(
+            "hint",
+            [](const TableObject& t) {
+                Loaded(t);
+                return t.hint;
+            },
+            "The reading hint ('line 1 is a header; try --skip-lines 1'), or None.")
         .def_readonly("rate", &TableObject::rate,
                       "The rate in Hz of the time column when read with time='rate', else None.")
         .def_readonly("name", &TableObject::name, "The file as named in messages.")
@@ -194,7 +265,7 @@ void BindTable(py::module_& m) {
              "The table in volts as a new float64 array (rows x columns); an empty cell is NaN. "
              "Raises ConversionError at a cell that is not a number.")
         .def("__repr__",
-             [](const TableObject& t) { return "<pellorin.Table " + t.loaded.summary + ">"; });
+             [](const TableObject& t) { return "<pellorin.Table " + Loaded(t).summary + ">"; });
 
     m.def("read", &Read, py::arg("path"), py::arg("skip_lines") = 0,
           py::arg("columns") = py::none(), py::arg("run") = py::none(),

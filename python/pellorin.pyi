@@ -1,5 +1,6 @@
 """Reads tables of volts, converts them into a DAC board's codes and plays them, as
 pellorin-play does; numpy arrays in and out."""
+import os
 from typing import NamedTuple, Optional, Sequence, Union
 
 import numpy as np
@@ -77,6 +78,13 @@ def play(source: Source, channels: int = 8, range: str = "0-10V", rate: Optional
          idle: Union[str, float] = "hold", once: bool = False,
          column_ranges: Optional[Sequence[str]] = None) -> PlayResult:
     """Plays source to the board as pellorin-play does with the same options."""
+
+def plot(source: Source, path: Union[str, "os.PathLike[str]"], channels: int = 8,
+         range: str = "0-10V", rate: Optional[int] = None, lanes: Optional[bool] = None,
+         show: Union[str, Sequence[int], None] = None, from_row: Optional[int] = None,
+         to_row: Optional[int] = None, width: int = 1200, height: int = 400) -> None:
+    """Draws pellorin-play --plot's picture of source into the PNG file path (--lanes /
+    --overlaid, --show, --from, --to, --width, --height); never onto the table it shows."""
 
 class Position:
     """Where a background Play is."""

@@ -18,9 +18,9 @@ TABLES = sorted((SOURCE / "examples").glob("*.tsv")) + sorted(
     p for p in REAL.glob("*") if p.name != "SOURCES.md")
 
 
-def cli(*args, env=None):
+def cli(*args, env=None, cwd=None):
     return subprocess.run([str(BIN / "pellorin-play"), *map(str, args)], capture_output=True,
-                          text=True, env=env)
+                          text=True, env=env, cwd=cwd)
 
 
 def cli_codes(path, *options):
@@ -315,3 +315,25 @@ def test_a_large_array_carries_the_code_before_across_its_halves(rows, gap):
     volts[10, 1] = np.nan
     np.testing.assert_array_equal(pellorin.codes(volts, channels=4, range="+-10V"),
                                   reference_codes(volts, 4, -10, 20))
+
+
+@pytest.mark.parametrize("first", ["codes", "rows"])
+def test_a_table_holds_what_the_file_held_when_read(tmp_path, first):
+    path = tmp_path / "t.tsv"
+    path.write_text("1\t2\n3\t4\n")
+    table = pellorin.read(str(path))
+    path.write_text("9\n")
+    if first == "rows":
+        assert (table.rows, table.columns) == (2, 2)
+    assert pellorin.codes(table, channels=2).tolist() == [[6554, 13107], [19661, 26214]]
+    assert table.summary == "t.tsv - 2 Rows, 2 Cols"
+
+
+def test_a_file_that_holds_no_table_raises_the_command_lines_text_on_first_use(tmp_path):
+    path = tmp_path / "empty.tsv"
+    path.write_text("")
+    table = pellorin.read(str(path))
+    for use in (lambda: table.rows, lambda: pellorin.codes(table)):
+        with pytest.raises(pellorin.LoadError) as raised:
+            use()
+        assert str(raised.value) == cli(path, "--dry-run").stderr.strip()
