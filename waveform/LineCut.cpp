@@ -121,8 +121,7 @@ LineScan ScanLines(std::string_view text, std::size_t from, const StopToken& sto
     // A large text is cut in two halves at a LF, on two threads: a line
     // starts right after a LF whatever comes before it.
     const std::size_t half = from + (text.size() - from) / 2;
-    const std::size_t lf =
-        text.size() - from >= work.textBytes ? text.find('\n', half) : text.npos;
+    const std::size_t lf = text.size() - from >= work.textBytes ? text.find('\n', half) : text.npos;
     if (lf == text.npos || lf + 1 == text.size())
         return ScanRange(text, from, text.size(), lines, stop);
     const std::size_t split = lf + 1;
