@@ -1,42 +1,34 @@
-// The table path on files of megabytes, made by repeating a fuzzed block, so
-// that the two-thread read, line cut and conversion run. A run takes a good
-// part of a second, which is why these are not mixed into the table target's
-// inputs. Byte 0 picks the channel count (12 to 16: the fewer rows reach the
-// conversion's two halves), byte 1 the board range (bits 0-1) and the size
-// (bits 5-7): the block repeated until its lines make just over the 2
-// million codes of the conversion's two halves (at most 4 MB), or, when all
-// three bits are set, to 17 MB (over the two-thread size of the read and the
-// line cut; loaded, not converted, which would take seconds more). The high
-// bits of byte 0 pick the piece size of the streamed conversion, 1 KB to 128 KB.
+// The large-table paths of the load and the conversion (the two-thread read
+// and line cut, the conversion's two halves and its pieces of rows) on a
+// table of kilobytes: the work is cut at sizes the input picks, far below the
+// product's defaults, so a run takes milliseconds, not a second, and the
+// fuzzer spends its time on the cells. The table is a fuzzed block repeated.
+//   byte 0: bits 0-3 the channel count (1 to 16), bits 4-6 the streamed
+//           piece size (256 bytes to 32 KB)
+//   byte 1: bits 0-1 the board range, bits 2-4 the file's size (256 bytes
+//           to 32 KB), bits 5-7 the codes from which the conversion is halved
+//           (16 to 2048)
+//   byte 2: the rows of a piece of the conversion (1 to 256)
+//   the rest: the block
+// The text is read and cut in two halves from half its size on.
 #include "fuzz/ScratchFile.h"
 #include "fuzz/TableChecks.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 
-namespace {
-
-std::size_t RowsFileSize(std::span<const std::uint8_t> block, std::size_t channels) {
-    const std::size_t breaks = static_cast<std::size_t>(
-        std::count_if(block.begin(), block.end(), [](auto c) { return c == '\n' || c == '\r'; }));
-    // Just over the codes the conversion splits in two halves at.
-    const std::size_t rows = (std::size_t{2} << 20) / channels + 64;
-    const std::size_t repeats = breaks == 0 ? rows : (rows + breaks - 1) / breaks;
-    return std::min(std::size_t{4} << 20, repeats * block.size());
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 3) return 0;
+    if (size < 4) return 0;
     static const fuzz::ScratchFile file;
-    const std::size_t channels = 12 + data[0] % 5;
-    // One input in eight: the 17 MB load takes several times a conversion's time.
-    const bool whole = (data[1] & 0xe0) == 0xe0;
-    const auto block = std::span(data, size).subspan(2);
-    file.write(block, whole ? std::size_t{17} << 20 : RowsFileSize(block, channels));
-    const std::size_t pieceBytes = std::size_t{1024} << ((data[0] >> 4) % 8);
-    fuzz::CheckTableFile(file, channels, data[1] % 4, !whole, pieceBytes);
+    const std::size_t channels = 1 + (data[0] & 0x0f);
+    const std::size_t pieceBytes = std::size_t{256} << ((data[0] >> 4) & 7);
+    const int range = data[1] & 3;
+    const std::size_t fileBytes = std::size_t{256} << ((data[1] >> 2) & 7);
+    waveform::WorkSplit split;
+    split.textBytes = fileBytes / 2;
+    split.codes = std::size_t{16} << (data[1] >> 5);
+    split.rowsPerPiece = std::size_t{1} + data[2];
+    file.write(std::span(data, size).subspan(3), fileBytes);
+    fuzz::CheckTableFile(file, channels, range, pieceBytes, split);
     return 0;
 }

@@ -158,21 +158,19 @@ std::optional<waveform::StreamedCodes> Streamed(const ScratchFile& file, std::si
 
 } // namespace
 
-void CheckTableFile(const ScratchFile& file, std::size_t channels, int range, bool convert,
-                    std::size_t pieceBytes) {
+void CheckTableFile(const ScratchFile& file, std::size_t channels, int range,
+                    std::size_t pieceBytes, const waveform::WorkSplit& split) {
     waveform::LoadedTable loaded;
     try {
         loaded = waveform::LoadTable(file.path());
     } catch (const waveform::LoadError& e) {
         Check(std::string(e.what()).size() > 0, "a load failure says why");
-        if (convert)
-            Check(!Streamed(file, channels, range, pieceBytes), "streamed where the load fails");
+        Check(!Streamed(file, channels, range, pieceBytes), "streamed where the load fails");
         return;
     }
     const waveform::Table& table = *loaded.table;
     const std::vector<std::size_t> rowsToCheck = RowsToCheck(table);
     CheckTableRows(table, loaded.summary, file.path(), rowsToCheck);
-    if (!convert) return;
     const std::string summary = loaded.summary;
     const std::size_t rows = table.rowCount();
     const std::vector<int> ranges(table.columnCount(), range);
@@ -194,12 +192,24 @@ void CheckTableFile(const ScratchFile& file, std::size_t channels, int range, bo
         failure = Place(e);
     }
 
-    // Handed over, a table loaded again gives back its text behind the
-    // conversion and converts the same.
-    loaded = waveform::LoadTable(file.path());
+    // Loaded again with the work cut by `split`, the same text and lines;
+    // handed over, the table gives back its text behind the conversion and
+    // converts the same.
+    const std::shared_ptr<const waveform::Table> whole = std::move(loaded.table);
+    loaded = waveform::LoadTable(file.path(), {}, {}, {}, split);
+    const waveform::FileText& cut = loaded.table->fileText();
+    Check(cut.text() == whole->fileText().text() && cut.maxCells() == whole->fileText().maxCells(),
+          "the text read in halves");
+    Check(std::equal(cut.lines().begin(), cut.lines().end(), whole->fileText().lines().begin(),
+                     whole->fileText().lines().end(),
+                     [](const waveform::LineSpan& a, const waveform::LineSpan& b) {
+                         return a.begin == b.begin && a.end == b.end;
+                     }),
+          "the lines cut in halves");
+    Check(loaded.summary == summary, "the summary of a load in halves");
     try {
         const waveform::ScanBuffer buffer = waveform::BuildScanBufferReleasing(
-            std::move(loaded.table), channels, ranges, range, kPad);
+            std::move(loaded.table), channels, ranges, range, kPad, {}, split);
         Check(failure.empty() && buffer.codes == codes, "a table handed over converts the same");
     } catch (const waveform::ConversionError& e) {
         Check(Place(e) == failure, "a table handed over fails at the same cell");

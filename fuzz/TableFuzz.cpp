@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(std::span(data, size).subspan(2));
     const std::size_t pieceBytes =
         1 + static_cast<std::size_t>(data[0] >> 4) * (1 + (data[1] >> 2));
-    fuzz::CheckTableFile(file, 1 + data[0] % 16, data[1] % 4, true, pieceBytes);
+    fuzz::CheckTableFile(file, 1 + data[0] % 16, data[1] % 4, pieceBytes);
     return 0;
 }

@@ -45,6 +45,16 @@ ensure_packages() {
         die "could not install ${missing[*]} (see /tmp/pellorin-apt.log)"
 }
 
+# configure BUILD_DIR [cmake options...]: once, where it has no build.ninja yet.
+configure() {
+    local dir=$1
+    shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$PELLORIN_ROOT" -B "$dir" -G Ninja "$@" >/dev/null ||
+            die "cmake could not configure $dir"
+    fi
+}
+
 # configure_and_build BUILD_DIR [cmake options...] [--targets TARGET...]
 # Without --targets everything is built.
 configure_and_build() {
@@ -57,10 +67,7 @@ configure_and_build() {
     done
     [ $# -gt 0 ] && shift
     targets=("$@")
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$PELLORIN_ROOT" -B "$dir" -G Ninja "${options[@]}" >/dev/null ||
-            die "cmake could not configure $dir"
-    fi
+    configure "$dir" "${options[@]}"
     if [ ${#targets[@]} -gt 0 ]; then
         cmake --build "$dir" --target "${targets[@]}" || die "build failed in $dir"
     else

@@ -23,8 +23,9 @@ std::string FileText::normalized() const {
     return out;
 }
 
-FileText CutLines(std::string text, std::size_t from, const StopToken& stop) {
-    detail::LineScan scan = detail::ScanLines(text, from, stop);
+FileText CutLines(std::string text, std::size_t from, const StopToken& stop,
+                  const WorkSplit& split) {
+    detail::LineScan scan = detail::ScanLines(text, from, stop, split);
     TextEnd end;
     end.nul = scan.textEnd < text.size();
     end.nulDropped = text.size() - scan.textEnd;

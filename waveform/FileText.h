@@ -4,6 +4,7 @@
 // it line by line from here.
 #include "waveform/CellRule.h"
 #include "waveform/StopToken.h"
+#include "waveform/WorkSplit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,20 +75,23 @@ private:
 // first NUL; a break at the very end adds no empty line. Takes the text over;
 // end() tells of the NUL and of a last line without a break.
 // Throws Stopped once stop asks for it.
-FileText CutLines(std::string text, std::size_t from = 0, const StopToken& stop = {});
+FileText CutLines(std::string text, std::size_t from = 0, const StopToken& stop = {},
+                  const WorkSplit& split = {});
 
 // Reads the file, applies the cell rule to the lines after the first
 // `skipLines` and cuts lines. A UTF-8 byte order mark is no part of the first
 // line. Throws LoadError (unreadable file, UTF-16 text, or no lines at all),
 // or Stopped once stop asks for it.
 std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines = 0,
-                                             const StopToken& stop = {});
+                                             const StopToken& stop = {},
+                                             const WorkSplit& split = {});
 
 // The same for a text already read; `change` and `bytesRead` say how the
 // file's size changed while it was read.
 std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines = 0,
                                              const StopToken& stop = {},
                                              SizeChange change = SizeChange::None,
-                                             std::uint64_t bytesRead = 0);
+                                             std::uint64_t bytesRead = 0,
+                                             const WorkSplit& split = {});
 
 } // namespace waveform

@@ -90,14 +90,12 @@ std::size_t ReadAtUpTo(int fd, char* data, std::size_t size, std::size_t offset,
     });
 }
 
-// Below this size a second thread costs more than it saves.
-constexpr std::size_t kBytesPerThread = std::size_t{8} << 20;
-
 // Reads the file's first size bytes into data and leaves the file offset
 // after them; returns the bytes read, fewer at end of file. A large file is
 // read in two halves on two threads: the kernel's copy is much of a load.
-std::size_t ReadStart(int fd, char* data, std::size_t size, const StopToken& stop) {
-    if (size < 2 * kBytesPerThread) return ReadUpTo(fd, data, size, stop);
+std::size_t ReadStart(int fd, char* data, std::size_t size, const StopToken& stop,
+                      const WorkSplit& split) {
+    if (size < split.textBytes) return ReadUpTo(fd, data, size, stop);
     const std::size_t half = size / 2;
     std::size_t first = 0;
     std::size_t second = 0;
@@ -145,7 +143,7 @@ FileBytes SettleFileBytes(std::string read, std::uint64_t sizeAtOpen, bool more)
     return bytes;
 }
 
-FileBytes ReadFileBytes(const std::string& path, const StopToken& stop) {
+FileBytes ReadFileBytes(const std::string& path, const StopToken& stop, const WorkSplit& split) {
     std::uint64_t size = 0;
     const detail::FileHandle file = detail::OpenRegularFile(path, size);
 
@@ -157,7 +155,7 @@ FileBytes ReadFileBytes(const std::string& path, const StopToken& stop) {
         budget.linesPerByte = LinesPerByte({sample, static_cast<std::size_t>(sampled)});
     std::string text;
     Resize(text, static_cast<std::size_t>(size), budget);
-    const std::size_t filled = ReadStart(file.get(), text.data(), text.size(), stop);
+    const std::size_t filled = ReadStart(file.get(), text.data(), text.size(), stop, split);
     text.resize(filled);
     // Files that report size 0 (like /proc files) are read on to their end;
     // any other is read to the size it had, as one that is still being written

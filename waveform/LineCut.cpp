@@ -113,18 +113,15 @@ LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std:
     return cutter.finish();
 }
 
-// Below this size a second thread costs more than it saves.
-constexpr std::size_t kBytesPerThread = std::size_t{8} << 20;
-
 } // namespace
 
-LineScan ScanLines(std::string_view text, std::size_t from, const StopToken& stop) {
+LineScan ScanLines(std::string_view text, std::size_t from, const StopToken& stop,
+                   const WorkSplit& work) {
     const std::size_t lines = EstimateLines(text.substr(from));
     // A large text is cut in two halves at a LF, on two threads: a line
     // starts right after a LF whatever comes before it.
     const std::size_t half = from + (text.size() - from) / 2;
-    const std::size_t lf =
-        text.size() - from >= 2 * kBytesPerThread ? text.find('\n', half) : text.npos;
+    const std::size_t lf = text.size() - from >= work.textBytes ? text.find('\n', half) : text.npos;
     if (lf == text.npos || lf + 1 == text.size())
         return ScanRange(text, from, text.size(), lines, stop);
     const std::size_t split = lf + 1;

@@ -2,6 +2,7 @@
 // The one pass that cuts a text into lines.
 #include "waveform/FileText.h"
 #include "waveform/StopToken.h"
+#include "waveform/WorkSplit.h"
 
 #include <cstddef>
 #include <string_view>
@@ -16,8 +17,10 @@ struct LineScan {
 };
 
 // Finds the line breaks (CR LF, lone CR, lone LF) up to the first NUL and
-// counts every line's tabs on the way; the lines start at `from`. Throws
+// counts every line's tabs on the way; the lines start at `from`; a text of
+// split.textBytes or more is cut in two halves on two threads. Throws
 // Stopped once stop asks for it (looked at once a megabyte).
-LineScan ScanLines(std::string_view text, std::size_t from = 0, const StopToken& stop = {});
+LineScan ScanLines(std::string_view text, std::size_t from = 0, const StopToken& stop = {},
+                   const WorkSplit& split = {});
 
 } // namespace waveform::detail

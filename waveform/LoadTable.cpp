@@ -16,8 +16,8 @@ std::string Summary(std::string_view path, const Table& table) {
 
 LoadedTable LoadTable(const std::string& path,
                       const std::function<void(const std::shared_ptr<const FileText>&)>& onLines,
-                      const ReadChoice& choice, const StopToken& stop) {
-    std::shared_ptr<const FileText> text = ReadFileText(path, choice.skipLines, stop);
+                      const ReadChoice& choice, const StopToken& stop, const WorkSplit& split) {
+    std::shared_ptr<const FileText> text = ReadFileText(path, choice.skipLines, stop, split);
     if (onLines) onLines(text);
     auto table = std::make_shared<const Table>(Table::Clean(std::move(text), choice, stop));
     std::string summary = Summary(path, *table);

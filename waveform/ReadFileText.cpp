@@ -32,21 +32,22 @@ std::size_t SkipLines(std::string_view text, std::size_t from, std::size_t n) {
 } // namespace
 
 std::shared_ptr<const FileText> ReadFileText(const std::string& path, std::size_t skipLines,
-                                             const StopToken& stop) {
-    FileBytes bytes = ReadFileBytes(path, stop);
-    return MakeFileText(std::move(bytes.text), skipLines, stop, bytes.change, bytes.bytesRead);
+                                             const StopToken& stop, const WorkSplit& split) {
+    FileBytes bytes = ReadFileBytes(path, stop, split);
+    return MakeFileText(std::move(bytes.text), skipLines, stop, bytes.change, bytes.bytesRead,
+                        split);
 }
 
 std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipLines,
                                              const StopToken& stop, SizeChange change,
-                                             std::uint64_t bytesRead) {
+                                             std::uint64_t bytesRead, const WorkSplit& split) {
     if (LooksLikeUtf16(text)) throw LoadError("UTF-16 text: save it as UTF-8");
     const std::size_t from = text.starts_with("\xef\xbb\xbf") ? 3 : 0;
     // The cells are read as the lines that are played need.
     ThrowIfStopped(stop);
     const CellReading reading = detail::ApplyCellRule(text, SkipLines(text, from, skipLines));
     ThrowIfStopped(stop);
-    auto cut = CutLines(std::move(text), from, stop);
+    auto cut = CutLines(std::move(text), from, stop, split);
     cut.setReading(reading);
     TextEnd end = cut.end();
     end.change = change;

@@ -52,23 +52,37 @@ bool PlaysClean(const Table& table) {
 }
 
 // The kept columns that rise like the first time axis's column, cell for cell.
+// Each row's line is cut once for all the columns still alike: a walk along
+// the line per column would take minutes on a table of 100,000 columns.
 std::vector<std::size_t> TimeColumns(const Table& table, const std::optional<TimeAxis>& axis) {
     if (!axis) return {};
-    std::vector<std::size_t> time{axis->fileColumn};
+    std::vector<std::size_t> alike;
+    for (std::size_t k = 0; k < table.columnCount(); ++k)
+        if (table.fileColumn(k) > axis->fileColumn) alike.push_back(table.fileColumn(k));
     const std::string_view text(table.fileText().text());
-    for (std::size_t k = 0; k < table.columnCount(); ++k) {
-        const std::size_t col = table.fileColumn(k);
-        if (col <= axis->fileColumn) continue;
-        bool same = true;
-        for (std::size_t row = 0; row < table.rowCount() && same; ++row) {
-            const LineSpan span = table.rowLines()[row];
-            const std::string_view line = text.substr(span.begin, span.end - span.begin);
-            std::string_view a, b;
-            same =
-                detail::CellAt(line, axis->fileColumn, a) && detail::CellAt(line, col, b) && a == b;
+    std::vector<std::string_view> cells;
+    for (std::size_t row = 0; row < table.rowCount() && !alike.empty(); ++row) {
+        const LineSpan span = table.rowLines()[row];
+        const std::string_view line = text.substr(span.begin, span.end - span.begin);
+        const std::size_t last = *std::max_element(alike.begin(), alike.end());
+        cells.clear();
+        for (std::size_t pos = 0; cells.size() <= last;) {
+            const std::size_t tab = line.find('\t', pos);
+            cells.push_back(
+                line.substr(pos, tab == std::string_view::npos ? line.npos : tab - pos));
+            if (tab == std::string_view::npos) break;
+            pos = tab + 1;
         }
-        if (same) time.push_back(col);
+        if (cells.size() <= axis->fileColumn) {
+            alike.clear();
+            break;
+        }
+        const std::string_view time = cells[axis->fileColumn];
+        std::erase_if(alike,
+                      [&](std::size_t col) { return col >= cells.size() || cells[col] != time; });
     }
+    std::vector<std::size_t> time{axis->fileColumn};
+    time.insert(time.end(), alike.begin(), alike.end());
     return time;
 }
 

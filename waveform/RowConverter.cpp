@@ -198,7 +198,8 @@ void RowConverter::converted(std::size_t begin, std::size_t end) const {
 
 RunResult ConvertInPieces(const RowConverter& converter, std::size_t begin, std::size_t end,
                           std::uint16_t* out, std::uint16_t before, std::size_t channels,
-                          const StopToken& stop) {
+                          const StopToken& stop, std::size_t rowsPerPiece) {
+    rowsPerPiece = std::max<std::size_t>(rowsPerPiece, 1);
     RunResult all;
     bool leading = true; // every code so far repeats `before`
     for (std::size_t at = begin; at < end;) {
@@ -206,7 +207,7 @@ RunResult ConvertInPieces(const RowConverter& converter, std::size_t begin, std:
             all.stopped = true;
             return all;
         }
-        const std::size_t to = std::min(end, at + kRowsPerPiece);
+        const std::size_t to = std::min(end, at + rowsPerPiece);
         std::uint16_t* const piece = out + (at - begin) * channels;
         RunResult run = converter.convert(at, to, piece, at == begin ? before : piece[-1]);
         if (run.failed) return run;

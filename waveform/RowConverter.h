@@ -3,6 +3,7 @@
 // scan buffer of a loaded table and for a file converted as it is read.
 #include "waveform/FileText.h"
 #include "waveform/StopToken.h"
+#include "waveform/WorkSplit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,13 +75,12 @@ private:
     bool release_;            // the text is read by nothing else after its rows
 };
 
-// A stop is looked for between pieces of this many rows.
-inline constexpr std::size_t kRowsPerPiece = std::size_t{1} << 16;
-
-// converter.convert over [begin, end) in pieces, looking at stop between them.
+// converter.convert over [begin, end) in pieces of rowsPerPiece rows, looking
+// at stop between them.
 RunResult ConvertInPieces(const RowConverter& converter, std::size_t begin, std::size_t end,
                           std::uint16_t* out, std::uint16_t before, std::size_t channels,
-                          const StopToken& stop);
+                          const StopToken& stop,
+                          std::size_t rowsPerPiece = WorkSplit{}.rowsPerPiece);
 
 // Fills codes [tableCodes, allCodes) with the table's codes from its first
 // on, as often as it takes: padding scans repeat the table.

@@ -29,29 +29,28 @@ ConversionError ConversionFailure(const Table& table, const detail::RunResult& r
     return error;
 }
 
-// Below this many codes a second thread costs more than it saves.
-constexpr std::size_t kCodesPerThread = std::size_t{1} << 20;
-
 // Converts all rows, the second half on a second thread for a large table.
 // Throws ConversionError for the first bad cell in row order.
 void ConvertAll(const Table& table, const detail::RowConverter& converter, std::size_t rows,
                 std::size_t channels, std::uint16_t* codes, std::uint16_t firstBefore,
-                const StopToken& stop) {
-    const std::size_t split = rows >= 2 && rows * channels >= 2 * kCodesPerThread ? rows / 2 : rows;
+                const StopToken& stop, const WorkSplit& work) {
+    const std::size_t split = rows >= 2 && rows * channels >= work.codes ? rows / 2 : rows;
+    const std::size_t piece = work.rowsPerPiece;
     detail::RunResult first;
     detail::RunResult second;
     if (split < rows) {
         detail::RunInTwoHalves(
             [&] {
                 first = detail::ConvertInPieces(converter, 0, split, codes, firstBefore, channels,
-                                                stop);
+                                                stop, piece);
             },
             [&] {
                 second = detail::ConvertInPieces(converter, split, rows, codes + split * channels,
-                                                 firstBefore, channels, stop);
+                                                 firstBefore, channels, stop, piece);
             });
     } else {
-        first = detail::ConvertInPieces(converter, 0, rows, codes, firstBefore, channels, stop);
+        first =
+            detail::ConvertInPieces(converter, 0, rows, codes, firstBefore, channels, stop, piece);
     }
     if (first.stopped || second.stopped) throw Stopped();
 
@@ -64,7 +63,8 @@ void ConvertAll(const Table& table, const detail::RowConverter& converter, std::
 }
 
 ScanBuffer Build(const Table& table, std::size_t channels, std::span<const int> columnRanges,
-                 int boardRange, std::size_t padScans, const StopToken& stop, bool release) {
+                 int boardRange, std::size_t padScans, const StopToken& stop, bool release,
+                 const WorkSplit& work) {
     ScanBuffer buffer;
     buffer.channels = channels;
     buffer.rows = table.rowCount();
@@ -90,7 +90,7 @@ ScanBuffer Build(const Table& table, std::size_t channels, std::span<const int> 
     detail::AdviseHugePages(buffer.codes.data(), codeCount * sizeof(std::uint16_t));
     buffer.codes.resize(codeCount);
     ConvertAll(table, converter, buffer.rows, channels, buffer.codes.data(),
-               ZeroVoltCode(boardRange), stop);
+               ZeroVoltCode(boardRange), stop, work);
 
     // Padding repeats the table from its first row, as often as it takes.
     detail::RepeatIntoPadding(buffer.codes.data(), buffer.rows * channels, buffer.codes.size());
@@ -101,17 +101,18 @@ ScanBuffer Build(const Table& table, std::size_t channels, std::span<const int> 
 
 ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
                            std::span<const int> columnRanges, int boardRange, std::size_t padScans,
-                           const StopToken& stop) {
-    return Build(table, channels, columnRanges, boardRange, padScans, stop, false);
+                           const StopToken& stop, const WorkSplit& split) {
+    return Build(table, channels, columnRanges, boardRange, padScans, stop, false, split);
 }
 
 ScanBuffer BuildScanBufferReleasing(std::shared_ptr<const Table> table, std::size_t channels,
                                     std::span<const int> columnRanges, int boardRange,
-                                    std::size_t padScans, const StopToken& stop) {
+                                    std::size_t padScans, const StopToken& stop,
+                                    const WorkSplit& split) {
     if (!table) return {};
     // Held only here, the table and its text cannot be read by anyone else.
     const bool release = table.use_count() == 1 && table->sharedText().use_count() == 1;
-    return Build(*table, channels, columnRanges, boardRange, padScans, stop, release);
+    return Build(*table, channels, columnRanges, boardRange, padScans, stop, release, split);
 }
 
 } // namespace waveform

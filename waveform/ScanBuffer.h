@@ -2,6 +2,7 @@
 // Rows of the table turned into DAC codes: one scan of N codes per row.
 #include "Table.h"
 #include "waveform/StopToken.h"
+#include "waveform/WorkSplit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,14 +53,16 @@ std::uint16_t VoltsToCode(double v, int g);
 // first code, with nothing before it, is ZeroVoltCode(boardRange).
 // padScans scans follow the last row, repeating the table from its first row
 // on (cyclically for a short table), so a block may start at any row.
-// A channel without an entry in columnRanges is scaled by boardRange. Large
-// tables are converted on two threads, joined before returning.
+// A channel without an entry in columnRanges is scaled by boardRange. Tables
+// of split.codes codes or more are converted on two threads, joined before
+// returning.
 // Throws ConversionError at the first cell (in row order) that is not a number.
-// Stopped once stop asks for it (looked at every 65536 rows), LoadError when
-// the codes would not fit in the memory left.
+// Stopped once stop asks for it (looked at every split.rowsPerPiece rows),
+// LoadError when the codes would not fit in the memory left.
 ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
                            std::span<const int> columnRanges, int boardRange,
-                           std::size_t padScans = 0, const StopToken& stop = {});
+                           std::size_t padScans = 0, const StopToken& stop = {},
+                           const WorkSplit& split = {});
 
 // BuildScanBuffer for a table the caller hands over: when nothing else holds
 // the table or its text, the text's memory goes back to the system as its
@@ -67,6 +70,7 @@ ScanBuffer BuildScanBuffer(const Table& table, std::size_t channels,
 // The table is gone afterwards, whether the conversion succeeds or throws.
 ScanBuffer BuildScanBufferReleasing(std::shared_ptr<const Table> table, std::size_t channels,
                                     std::span<const int> columnRanges, int boardRange,
-                                    std::size_t padScans = 0, const StopToken& stop = {});
+                                    std::size_t padScans = 0, const StopToken& stop = {},
+                                    const WorkSplit& split = {});
 
 } // namespace waveform

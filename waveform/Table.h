@@ -8,6 +8,7 @@
 #include "waveform/FileText.h"
 #include "waveform/ReadChoice.h"
 #include "waveform/StopToken.h"
+#include "waveform/WorkSplit.h"
 
 #include <cstddef>
 #include <functional>
@@ -153,7 +154,7 @@ struct LoadedTable {
 LoadedTable
 LoadTable(const std::string& path,
           const std::function<void(const std::shared_ptr<const FileText>&)>& onLines = {},
-          const ReadChoice& choice = {}, const StopToken& stop = {});
+          const ReadChoice& choice = {}, const StopToken& stop = {}, const WorkSplit& split = {});
 
 // The same load for a text already read (standard input); the summary names it `name`.
 LoadedTable LoadTableText(std::string text, std::string_view name, const ReadChoice& choice = {},

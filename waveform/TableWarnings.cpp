@@ -46,30 +46,60 @@ std::string LeadingRowsWarning(const Table& table, std::size_t count, Advice adv
     return detail::LeadingRowsText(lines, count, skip, advice);
 }
 
-// "column 1 (Time) dropped: '12:00:01' is not a number": the cell of the
-// first row names the column, the first cell below it shows why.
-std::string DroppedColumnWarning(const Table& table, std::size_t col) {
+// "column 1 (Time) dropped: '12:00:01' is not a number", for every chosen
+// column the load dropped, in file order: the cell of the first row names the
+// column, the first cell below it shows why. Each row's line is walked once
+// for all the columns: a walk per column would take minutes on a line of
+// 50,000 cells.
+std::vector<std::string> DroppedColumnWarnings(const Table& table) {
     constexpr std::size_t kRowsLooked = 10000;
+    std::vector<std::size_t> dropped;
+    for (std::size_t col = 0; col < table.fileColumnCount(); ++col)
+        if (table.chosen(col) && table.firstNumberRows()[col] == Table::kDropped)
+            dropped.push_back(col);
+    std::vector<std::string_view> names(dropped.size());
+    std::vector<std::string_view> examples(dropped.size());
+    std::size_t unexplained = dropped.size();
     const std::string_view text(table.fileText().text());
-    std::string_view name;
-    std::string_view example;
-    std::size_t row = 0;
-    for (; row < table.rowCount() && row < kRowsLooked && example.empty(); ++row) {
+    for (std::size_t row = 0; row < table.rowCount() && row < kRowsLooked && unexplained > 0;
+         ++row) {
         const LineSpan span = table.rowLines()[row];
-        std::string_view cell;
-        if (!detail::CellAt(text.substr(span.begin, span.end - span.begin), col, cell)) continue;
-        if (cell.empty()) continue;
-        if (row == 0)
-            name = cell;
-        else
-            example = cell;
+        const std::string_view line = text.substr(span.begin, span.end - span.begin);
+        std::size_t pos = 0;
+        std::size_t col = 0;
+        for (std::size_t i = 0; i < dropped.size(); ++i) {
+            for (; col < dropped[i] && pos != std::string_view::npos; ++col) {
+                const std::size_t tab = line.find('\t', pos);
+                pos = tab == std::string_view::npos ? tab : tab + 1;
+            }
+            if (pos == std::string_view::npos) break; // the line has no such cell
+            if (!examples[i].empty()) continue;
+            const std::size_t tab = line.find('\t', pos);
+            const std::string_view cell =
+                line.substr(pos, tab == std::string_view::npos ? line.npos : tab - pos);
+            if (cell.empty()) continue;
+            if (row == 0) {
+                names[i] = cell;
+            } else {
+                examples[i] = cell;
+                --unexplained;
+            }
+        }
     }
-    std::string out = "column " + std::to_string(col + 1);
-    if (!name.empty()) out += " (" + CutToChars(name, 40) + ")";
-    out += " dropped: ";
-    if (example.empty() && name.empty() && row == table.rowCount()) return out + "it is empty";
-    if (example.empty()) return out + "it holds no number";
-    return out + "'" + CutToChars(example, 40) + "' is not a number";
+    std::vector<std::string> warnings;
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        std::string out = "column " + std::to_string(dropped[i] + 1);
+        if (!names[i].empty()) out += " (" + CutToChars(names[i], 40) + ")";
+        out += " dropped: ";
+        if (examples[i].empty() && names[i].empty() && table.rowCount() <= kRowsLooked)
+            out += "it is empty";
+        else if (examples[i].empty())
+            out += "it holds no number";
+        else
+            out += "'" + CutToChars(examples[i], 40) + "' is not a number";
+        warnings.push_back(std::move(out));
+    }
+    return warnings;
 }
 
 // "Ch 1" for a channel that plays the file's column of the same number, else
@@ -145,9 +175,8 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
         warnings.push_back(std::move(w));
     const std::string reading = CellReadingNote(table.fileText().reading());
     if (!reading.empty()) warnings.push_back(reading);
-    for (std::size_t col = 0; col < table.fileColumnCount(); ++col)
-        if (table.chosen(col) && table.firstNumberRows()[col] == Table::kDropped)
-            warnings.push_back(DroppedColumnWarning(table, col));
+    for (std::string& w : DroppedColumnWarnings(table))
+        warnings.push_back(std::move(w));
     if (table.rowCount() > 0 && table.columnCount() == 0) {
         warnings.push_back("no column holds a number: every channel plays 0 V");
         return warnings;

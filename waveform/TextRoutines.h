@@ -2,6 +2,7 @@
 // The small text routines the loader is made of. Strings are 8-bit bytes.
 #include "waveform/FileText.h"
 #include "waveform/StopToken.h"
+#include "waveform/WorkSplit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,8 @@ struct FileBytes {
     SizeChange change = SizeChange::None;
     std::uint64_t bytesRead = 0; // what the read got, before a shrunk file's cut
 };
-FileBytes ReadFileBytes(const std::string& path, const StopToken& stop = {});
+FileBytes ReadFileBytes(const std::string& path, const StopToken& stop = {},
+                        const WorkSplit& split = {});
 
 // What a load uses of the bytes read from a file that held sizeAtOpen bytes
 // when it was opened; `more`: bytes follow them now. A file that shrank ends

@@ -65,4 +65,22 @@ TEST(RealHints, TheFilesWithoutVoltagesGetNone) {
     }
 }
 
+// A column is time when it equals the time column on every row: one that
+// differs on the last row only is played.
+TEST(Hints, EveryColumnEqualToTheTimeColumnIsTime) {
+    std::string text = "t\tv\tt2\tt3\tw\n";
+    for (int i = 0; i < 8; ++i) {
+        const std::string t = "0.00" + std::to_string(i);
+        text += t + "\t" + std::to_string(i % 3) + "\t" + t + "\t" + (i < 7 ? t : "9") + "\t" +
+                std::to_string(i % 2) + "\n";
+    }
+    const auto load = [&](const waveform::ReadChoice& choice) {
+        return waveform::LoadTableText(text, "twotime.tsv", choice);
+    };
+    const auto hint = waveform::FindReadingHint(*load({}).table, load);
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->why, "line 1 is a header and columns 1 and 3 are time in s (no unit named)");
+    EXPECT_EQ(hint->options, "--skip-lines 1 --columns 2,4,5");
+}
+
 } // namespace

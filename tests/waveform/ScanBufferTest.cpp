@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -528,5 +529,53 @@ TEST(BuildScanBuffer, WalksRaggedWideRowsLikeTheCleanedCells) {
         ASSERT_EQ(Codes(buffer.codes.begin(), buffer.codes.end()),
                   ReferenceCodes(*table, channels, ranges, board))
             << "round " << round;
+    }
+}
+
+// The work cut in halves and pieces at any size gives the codes of the whole,
+// an empty stretch repeating the code before it across every cut, and a bad
+// cell is found first in row order whichever half holds it.
+TEST(WorkSplit, AnyCutGivesTheCodesAndTheFailureOfTheWhole) {
+    const std::size_t rows = 300;
+    const std::vector<int> ranges(16, 2);
+    struct Case {
+        std::size_t emptyFrom, emptyTo; // rows whose cells are all empty
+        const char* bad;                // a cell put into row 200, or nothing
+    };
+    for (const Case c : {Case{0, 170, nullptr}, Case{140, 160, nullptr}, Case{10, 11, "x"}}) {
+        std::string text = LargeTable(rows, c.emptyFrom, c.emptyTo);
+        if (c.bad) {
+            std::size_t at = 0;
+            for (int r = 0; r < 200; ++r)
+                at = text.find('\n', at) + 1;
+            text.insert(at, c.bad);
+        }
+        const std::string whole = c.bad ? FailurePlace(text, 16) + ":"
+                                        : ":" + testing::PrintToString(Build(text, 16, ranges));
+        const auto spans = [](const FileText& cut) {
+            std::vector<std::pair<std::size_t, std::size_t>> out;
+            for (const LineSpan& s : cut.lines())
+                out.emplace_back(s.begin, s.end);
+            return out;
+        };
+        for (const std::size_t codes : {std::size_t{2}, std::size_t{16 * 150}, std::size_t{4000}})
+            for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+                WorkSplit split;
+                split.textBytes = 100;
+                split.codes = codes;
+                split.rowsPerPiece = piece;
+                auto lines = std::make_shared<const FileText>(CutLines(text, 0, {}, split));
+                EXPECT_EQ(spans(*lines), spans(CutLines(text)));
+                const auto table = std::make_shared<const Table>(Table::Clean(std::move(lines)));
+                std::string cut;
+                try {
+                    const ScanBuffer b = BuildScanBuffer(*table, 16, ranges, 2, 0, {}, split);
+                    cut = ":" + testing::PrintToString(Codes(b.codes.begin(), b.codes.end()));
+                } catch (const ConversionError& e) {
+                    cut = std::to_string(e.line) + ":" + std::to_string(e.column) + ":" + e.cell +
+                          ":";
+                }
+                EXPECT_EQ(cut, whole) << codes << " codes, " << piece << " rows a piece";
+            }
     }
 }

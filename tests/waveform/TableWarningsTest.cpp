@@ -166,6 +166,14 @@ const SmallCase kSmall[] = {
      {"column 1 (Time) dropped: '12:00:01' is not a number",
       "line 1 holds no number: it plays as 0 V on every channel; --skip-lines 1 leaves it out"}},
     {"comment", "1\tnote\n3\n2\n", 1, 2, {"column 2 (note) dropped: it holds no number"}},
+    // Dropped columns among kept ones, behind a short line: each named and
+    // shown by its own cells.
+    {"dropped",
+     "a\t1\tb\t\tc\n\t2\tx\n\t3\t\t\ty\n",
+     1,
+     2,
+     {"column 1 (a) dropped: it holds no number", "column 3 (b) dropped: 'x' is not a number",
+      "column 4 dropped: it is empty", "column 5 (c) dropped: 'y' is not a number"}},
     // Even and uneven rising columns, played or not.
     {"time",
      "0\t1\n0.001\t2\n0.002\t3\n0.003\t2\n0.004\t1\n0.005\t1\n0.006\t1\n0.007\t1\n",
