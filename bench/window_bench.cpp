@@ -3,8 +3,11 @@
 // directory, chooses the table in the file list, sets 16 channels, presses
 // "&Load File", then "&Play" with "Repeat While Checked" clear on the board
 // at speed 0. Prints, one "name: value" a line:
-//   load click    Load click until the handler returned
+//   load click    Load click until the handler returned (the file is read on a thread of its own)
 //   load shown    Load click until the window has painted the summary and the file view
+//   tick gap most the longest wait between two ticks of a 10 ms timer in the
+//                 window's thread from the Load click until the table is shown
+//                 (plotted too, with --plotted): how long the window is deaf
 //   play first    Play click until the first DACOutputProcess was called
 //   play click    Play click until the handler returned
 //   rss loaded    resident memory after the load; peak memory: ru_maxrss at the end
@@ -14,10 +17,10 @@
 // A timing shim in front of the board library's DACOutputProcess stamps the
 // first block.
 //   window-bench FILE [CHANNELS] [--plotted]
-#include "WaitForPlay.h"
 #include "ProcessReadings.h"
-#include "talvex/TALVEX.h"
+#include "WaitForPlay.h"
 #include "boardsim/SimControl.h"
+#include "talvex/TALVEX.h"
 #include "ui/LineView.h"
 #include "ui/MainUnit.h"
 #include "ui/PlotView.h"
@@ -31,9 +34,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -107,9 +112,23 @@ int main(int argc, char* argv[]) {
     form.cbForever->setChecked(false);
     QApplication::processEvents();
 
+    // A window that answers runs this timer's ticks on time.
+    QTimer ticks;
+    ticks.setInterval(10);
+    Clock::time_point lastTick = Clock::now();
+    double tickGapMost = 0;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        tickGapMost = std::max(tickGapMost, Seconds(lastTick, now));
+        lastTick = now;
+    });
+    ticks.start();
     const Clock::time_point loadClick = Clock::now();
+    lastTick = loadClick;
     QTest::mouseClick(form.LoadButton, Qt::LeftButton);
     const Clock::time_point loadReturned = Clock::now();
+    while (form.loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     form.repaint();
     const Clock::time_point loadShown = Clock::now();
     const std::size_t shownLines = form.FileDataMemo->lines().lineCount();
@@ -128,6 +147,9 @@ int main(int argc, char* argv[]) {
         form.WavePlot->repaint();
         loadToPlot = Seconds(loadClick, Clock::now());
     }
+    QApplication::processEvents();
+    ticks.stop();
+    tickGapMost = std::max(tickGapMost, Seconds(lastTick, Clock::now()));
 
     const Clock::time_point playClick = Clock::now();
     QTest::mouseClick(form.PlayButton, Qt::LeftButton);
@@ -148,6 +170,7 @@ int main(int argc, char* argv[]) {
     std::printf("play first: %.3f s\n", Seconds(playClick, *g_firstBlock));
     std::printf("play click: %.3f s\n", Seconds(playClick, playReturned));
     if (plotted) std::printf("load to plot: %.3f s\n", loadToPlot);
+    std::printf("tick gap most: %.3f s\n", tickGapMost);
     std::printf("rss loaded: %llu\n", static_cast<unsigned long long>(loadedRss));
     std::printf("rss playing: %llu\n", static_cast<unsigned long long>(g_playingRss));
     std::printf("peak memory: %llu\n", static_cast<unsigned long long>(PeakBytes()));

@@ -242,6 +242,7 @@ TEST_F(RecordingsTest, ReadingDialogChoosesLinesColumnsAndRun) {
     EXPECT_EQ(choice.run, 2u);
 
     form_->reading().choose(choice);
+    waitForLoad();
     const waveform::Table* table = form_->fileRows();
     ASSERT_NE(table, nullptr) << form_->FileLabel->text().toStdString();
     EXPECT_EQ(table->rowCount(), 1u);

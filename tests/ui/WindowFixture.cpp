@@ -82,7 +82,19 @@ void WindowTest::click(QWidget* widget) {
     if (!inLockstep_) settle();
 }
 
+void WindowTest::waitForLoad() {
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents();
+    while (form_ && form_->loading() && waited.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    ASSERT_FALSE(form_ && form_->loading()) << "the load never ended";
+}
+
 void WindowTest::settle() {
+    waitForLoad();
     QElapsedTimer waited;
     waited.start();
     QCoreApplication::processEvents();
