@@ -8,6 +8,7 @@
 //   tick gap most the longest wait between two ticks of a 10 ms timer in the
 //                 window's thread from the Load click until the table is shown
 //                 (plotted too, with --plotted): how long the window is deaf
+//   tick gap ended when that wait ended, from the Load click
 //   play first    Play click until the first DACOutputProcess was called
 //   play click    Play click until the handler returned
 //   rss loaded    resident memory after the load; peak memory: ru_maxrss at the end
@@ -117,18 +118,22 @@ int main(int argc, char* argv[]) {
     ticks.setInterval(10);
     Clock::time_point lastTick = Clock::now();
     double tickGapMost = 0;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
+    Clock::time_point tickGapEnd;
+    const auto tick = [&] {
         const Clock::time_point now = Clock::now();
-        tickGapMost = std::max(tickGapMost, Seconds(lastTick, now));
+        if (Seconds(lastTick, now) > tickGapMost) {
+            tickGapMost = Seconds(lastTick, now);
+            tickGapEnd = now;
+        }
         lastTick = now;
-    });
+    };
+    QObject::connect(&ticks, &QTimer::timeout, tick);
     ticks.start();
     const Clock::time_point loadClick = Clock::now();
     lastTick = loadClick;
     QTest::mouseClick(form.LoadButton, Qt::LeftButton);
     const Clock::time_point loadReturned = Clock::now();
-    while (form.loading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForLoadToEnd(form);
     form.repaint();
     const Clock::time_point loadShown = Clock::now();
     const std::size_t shownLines = form.FileDataMemo->lines().lineCount();
@@ -149,7 +154,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication::processEvents();
     ticks.stop();
-    tickGapMost = std::max(tickGapMost, Seconds(lastTick, Clock::now()));
+    tick();
 
     const Clock::time_point playClick = Clock::now();
     QTest::mouseClick(form.PlayButton, Qt::LeftButton);
@@ -171,6 +176,7 @@ int main(int argc, char* argv[]) {
     std::printf("play click: %.3f s\n", Seconds(playClick, playReturned));
     if (plotted) std::printf("load to plot: %.3f s\n", loadToPlot);
     std::printf("tick gap most: %.3f s\n", tickGapMost);
+    std::printf("tick gap ended: %.3f s\n", Seconds(loadClick, tickGapEnd));
     std::printf("rss loaded: %llu\n", static_cast<unsigned long long>(loadedRss));
     std::printf("rss playing: %llu\n", static_cast<unsigned long long>(g_playingRss));
     std::printf("peak memory: %llu\n", static_cast<unsigned long long>(PeakBytes()));

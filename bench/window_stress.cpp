@@ -33,6 +33,7 @@ double Seconds(Clock::time_point from) {
 void Load(TMainForm& form, const QString& path) {
     form.MainFileEdit->setText(path);
     QTest::mouseClick(form.LoadButton, Qt::LeftButton);
+    WaitForLoadToEnd(form);
 }
 
 } // namespace

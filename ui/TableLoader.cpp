@@ -2,32 +2,31 @@
 
 #include <utility>
 
-TTableLoader::TTableLoader(Hooks hooks) : hooks_(std::move(hooks)), thread_([this] { run(); }) {}
+TTableLoader::TTableLoader(Hooks hooks) : hooks_(std::move(hooks)) {}
 
 TTableLoader::~TTableLoader() {
     cancel();
-    {
-        std::lock_guard lock(mutex_);
-        quit_ = true;
-        pending_.reset();
-    }
-    wake_.notify_one();
-    thread_.join();
+    for (std::thread& thread : threads_)
+        thread.join();
 }
 
 void TTableLoader::start(std::string path, TReading reading, waveform::StopToken outer) {
     cancel();
-    newest_ = std::make_shared<Job>();
-    newest_->path = std::move(path);
-    newest_->reading = std::move(reading);
-    newest_->outer = outer;
-    newest_->number = ++started_;
+    // Loads stopped before have ended by now, or end within a fraction of a second.
+    std::erase_if(threads_, [](std::thread& thread) {
+        thread.join();
+        return true;
+    });
+    auto job = std::make_shared<Job>();
+    job->path = std::move(path);
+    job->reading = std::move(reading);
+    job->outer = outer;
+    job->number = ++started_;
+    newest_ = job;
     loading_ = true;
-    {
-        std::lock_guard lock(mutex_);
-        pending_ = newest_; // a load that waits and never began is simply replaced
-    }
-    wake_.notify_one();
+    // A thread of its own per load: it reads the file with the credentials of
+    // the thread that asked, and a stopped load never holds up the next.
+    threads_.emplace_back([this, job] { run(*job); });
 }
 
 void TTableLoader::cancel() {
@@ -41,27 +40,16 @@ waveform::LoadFigures TTableLoader::progress() const {
     return newest_ ? newest_->progress.figures() : waveform::LoadFigures{};
 }
 
-void TTableLoader::run() {
-    for (;;) {
-        std::shared_ptr<Job> job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return quit_ || pending_; });
-            if (quit_) return;
-            job = std::exchange(pending_, nullptr);
-        }
-        if (job->stop.load()) continue;
-        auto outcome = std::make_shared<TLoadOutcome>(load(*job));
-        // A load cancelled by its owner reports nothing; its table goes here, off the owner's
-        // thread.
-        if (job->stop.load()) continue;
-        hooks_.post([this, number = job->number, outcome] {
-            deliver(number, [this, outcome] {
-                loading_ = false;
-                hooks_.done(std::move(*outcome));
-            });
+void TTableLoader::run(Job& job) {
+    auto outcome = std::make_shared<TLoadOutcome>(load(job));
+    // A load cancelled by its owner reports nothing; its table goes here, off the owner's thread.
+    if (job.stop.load()) return;
+    hooks_.post([this, number = job.number, outcome] {
+        deliver(number, [this, outcome] {
+            loading_ = false;
+            hooks_.done(std::move(*outcome));
         });
-    }
+    });
 }
 
 TLoadOutcome TTableLoader::load(Job& job) {

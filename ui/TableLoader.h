@@ -1,7 +1,8 @@
 #pragma once
 // Reads the window's table on a thread of its own, so the window answers
 // while a large file loads: one load at a time, a new one stops the one under
-// way, and a cancelled load is never reported as loaded. Plain C++: its calls
+// way (and waits for it to end: a fraction of a second), and a cancelled load
+// is never reported as loaded. Plain C++: its calls
 // reach the owner's thread through the post hook the owner gives, and only the
 // newest load's calls run there.
 #include "ui/TableReading.h"
@@ -10,15 +11,14 @@
 #include "waveform/StopToken.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 // How a load ended: its table, or why there is none.
 struct TLoadOutcome {
@@ -60,7 +60,7 @@ private:
         std::atomic<bool> stop{false};
         waveform::LoadProgress progress;
     };
-    void run();
+    void run(Job& job);
     TLoadOutcome load(Job& job);
     // On the owner's thread: a load's call, run only while that load is the newest.
     void deliver(std::uint64_t number, const std::function<void()>& call);
@@ -70,10 +70,5 @@ private:
     std::shared_ptr<Job> newest_;
     std::uint64_t started_ = 0;
     bool loading_ = false;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::shared_ptr<Job> pending_;
-    bool quit_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_; // the newest load's, and stopped ones not yet joined
 };

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include <string>
 
@@ -75,6 +76,21 @@ TEST_F(BackgroundLoad, CancelStopsTheLoadAsAFailedLoadEnds) {
     EXPECT_EQ(form_->FileLabel->text(), "big.tsv - load cancelled");
     EXPECT_EQ(form_->fileRows(), nullptr);
     EXPECT_TRUE(boxes_->boxes().empty());
+}
+
+// The load has ended on its thread, but its end still waits in the window's
+// queue when Cancel is pressed: the window keeps what the user asked for.
+TEST_F(BackgroundLoad, ACancelBeatsALoadWhoseEndHasNotReachedTheWindow) {
+    writeFile("t.tsv", "1\t2\n3\t4\n");
+    form_->MainFileEdit->setText("t.tsv");
+    QTest::mouseClick(form_->LoadButton, Qt::LeftButton);
+    QThread::msleep(300); // no events: the end stays queued
+    ASSERT_TRUE(form_->loading());
+    QTest::mouseClick(form_->loads().CancelLoadButton, Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(form_->FileLabel->text(), "t.tsv - load cancelled");
+    EXPECT_EQ(form_->fileRows(), nullptr);
+    EXPECT_FALSE(form_->PlayButton->isEnabled());
 }
 
 TEST_F(BackgroundLoad, EscStopsTheLoadAndLeavesTheRestAsItWas) {

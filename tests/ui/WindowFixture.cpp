@@ -69,12 +69,14 @@ void WindowTest::chooseAndLoad(const QString& name) {
     form_->MainFileList->setCurrentItem(found.first());
     ASSERT_EQ(form_->MainFileEdit->text(), name);
     click(form_->LoadButton);
+    waitForLoad(); // also while a Play streams in lockstep
 }
 
 void WindowTest::typeAndLoad(const QString& name) {
     form_->MainFileEdit->clear();
     QTest::keyClicks(form_->MainFileEdit, name);
     click(form_->LoadButton);
+    waitForLoad(); // also while a Play streams in lockstep
 }
 
 void WindowTest::click(QWidget* widget) {
