@@ -24,7 +24,8 @@ std::string LargeTable() {
 
 class BackgroundLoad : public WindowTest {
 protected:
-    void loadAndCancel(const std::function<void()>& stop) {
+    // A small table loaded, then Load pressed on a large one, still read when this returns.
+    void loadLargeAfterSmall() {
         writeFile("old.tsv", "1\t2\n3\t4\n");
         writeFile("big.tsv", LargeTable());
         chooseAndLoad("old.tsv");
@@ -32,6 +33,9 @@ protected:
         form_->MainFileEdit->setText("big.tsv");
         QTest::mouseClick(form_->LoadButton, Qt::LeftButton);
         ASSERT_TRUE(form_->loading());
+    }
+    void loadAndCancel(const std::function<void()>& stop) {
+        loadLargeAfterSmall();
         stop();
         EXPECT_FALSE(form_->loading());
         settle();
@@ -39,13 +43,7 @@ protected:
 };
 
 TEST_F(BackgroundLoad, LoadReturnsAtOnceWithPlayDisabledAndSaysHowFarItIs) {
-    writeFile("old.tsv", "1\t2\n3\t4\n");
-    writeFile("big.tsv", LargeTable());
-    chooseAndLoad("old.tsv");
-    ASSERT_TRUE(form_->PlayButton->isEnabled());
-    form_->MainFileEdit->setText("big.tsv");
-    QTest::mouseClick(form_->LoadButton, Qt::LeftButton);
-    ASSERT_TRUE(form_->loading());
+    loadLargeAfterSmall();
     // The table before is gone and Play waits for the new one.
     EXPECT_EQ(form_->fileRows(), nullptr);
     EXPECT_FALSE(form_->PlayButton->isEnabled());

@@ -210,6 +210,7 @@ TEST_F(RecordingsTest, ResampledValuesFollowTheRate) {
     form_->tbHz->setValue(1000);
     QTest::qWait(0);
     QCoreApplication::processEvents();
+    waitForLoad();
     ASSERT_NE(form_->fileRows(), nullptr);
     EXPECT_EQ(form_->fileRows()->rowCount(), 21u);
 }
