@@ -65,6 +65,7 @@ inline std::optional<StressRun> RunWindowStress(const StressOptions& options) {
     const auto load = [&](const QString& path) {
         form.MainFileEdit->setText(path);
         QTest::mouseClick(form.LoadButton, Qt::LeftButton);
+        WaitForLoadToEnd(form);
     };
     form.cbNumDACs->setCurrentIndex(15);
     form.tbHz->setValue(8192);

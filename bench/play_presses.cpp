@@ -102,6 +102,7 @@ int main(int argc, char* argv[]) {
     form.MainFileEdit->setText(file.fileName());
     form.cbNumDACs->setCurrentIndex(channels - 1);
     QTest::mouseClick(form.LoadButton, Qt::LeftButton);
+    WaitForLoadToEnd(form);
     if (!form.PlayButton->isEnabled()) {
         std::fprintf(stderr, "play-presses: the load failed: %s\n",
                      qPrintable(form.FileLabel->text()));

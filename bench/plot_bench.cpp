@@ -4,7 +4,7 @@
 // plot is 1600 pixels wide and redraws it (not from its kept picture); then times the conversion
 // and the envelope alone. The plot is widened first, and repainted empty as the baseline of the
 // redraws. Prints, one "name: value" a line:
-//   load click       Load click until the handler returned (s)
+//   load click       Load click until the table was read (s)
 //   load to plot     Load click until the plot has painted the new table (s)
 //   redraw median, redraw p99   one repaint of the 1600-pixel plot (s)
 //   redraws          how many repaints were timed
@@ -16,6 +16,7 @@
 //   envelope bytes, code bytes
 //   plot-bench FILE [CHANNELS] [REDRAWS]
 #include "ProcessReadings.h"
+#include "WaitForPlay.h"
 #include "ui/MainUnit.h"
 #include "ui/PlotView.h"
 #include "waveform/Envelope.h"
@@ -92,6 +93,7 @@ int main(int argc, char* argv[]) {
     form.MainFileEdit->setText(file.fileName());
     const auto clicked = Clock::now();
     form.LoadButton->click();
+    WaitForLoadToEnd(form);
     const double loadClick = Seconds(clicked, Clock::now());
     while (!(plot.current() && plot.preview() && plot.preview()->buffer))
         // Sleeps until an event comes (the worker's result is one): a polling

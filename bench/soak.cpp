@@ -87,6 +87,7 @@ public:
         if (!choose(name)) return false;
         const Clock::time_point click = Clock::now();
         QTest::mouseClick(form_.LoadButton, Qt::LeftButton);
+        WaitForLoadToEnd(form_);
         const double took = Seconds(click, Clock::now());
         longestLoad_ = std::max(longestLoad_, took);
         ++loads_;

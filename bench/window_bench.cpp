@@ -3,8 +3,12 @@
 // directory, chooses the table in the file list, sets 16 channels, presses
 // "&Load File", then "&Play" with "Repeat While Checked" clear on the board
 // at speed 0. Prints, one "name: value" a line:
-//   load click    Load click until the handler returned
+//   load click    Load click until the handler returned (the file is read on a thread of its own)
 //   load shown    Load click until the window has painted the summary and the file view
+//   tick gap most the longest wait between two ticks of a 10 ms timer in the
+//                 window's thread from the Load click until the table is shown
+//                 (plotted too, with --plotted): how long the window is deaf
+//   tick gap ended when that wait ended, from the Load click
 //   play first    Play click until the first DACOutputProcess was called
 //   play click    Play click until the handler returned
 //   rss loaded    resident memory after the load; peak memory: ru_maxrss at the end
@@ -14,10 +18,10 @@
 // A timing shim in front of the board library's DACOutputProcess stamps the
 // first block.
 //   window-bench FILE [CHANNELS] [--plotted]
-#include "WaitForPlay.h"
 #include "ProcessReadings.h"
-#include "talvex/TALVEX.h"
+#include "WaitForPlay.h"
 #include "boardsim/SimControl.h"
+#include "talvex/TALVEX.h"
 #include "ui/LineView.h"
 #include "ui/MainUnit.h"
 #include "ui/PlotView.h"
@@ -31,9 +35,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -107,9 +113,27 @@ int main(int argc, char* argv[]) {
     form.cbForever->setChecked(false);
     QApplication::processEvents();
 
+    // A window that answers runs this timer's ticks on time.
+    QTimer ticks;
+    ticks.setInterval(10);
+    Clock::time_point lastTick = Clock::now();
+    double tickGapMost = 0;
+    Clock::time_point tickGapEnd;
+    const auto tick = [&] {
+        const Clock::time_point now = Clock::now();
+        if (Seconds(lastTick, now) > tickGapMost) {
+            tickGapMost = Seconds(lastTick, now);
+            tickGapEnd = now;
+        }
+        lastTick = now;
+    };
+    QObject::connect(&ticks, &QTimer::timeout, tick);
+    ticks.start();
     const Clock::time_point loadClick = Clock::now();
+    lastTick = loadClick;
     QTest::mouseClick(form.LoadButton, Qt::LeftButton);
     const Clock::time_point loadReturned = Clock::now();
+    WaitForLoadToEnd(form);
     form.repaint();
     const Clock::time_point loadShown = Clock::now();
     const std::size_t shownLines = form.FileDataMemo->lines().lineCount();
@@ -128,6 +152,9 @@ int main(int argc, char* argv[]) {
         form.WavePlot->repaint();
         loadToPlot = Seconds(loadClick, Clock::now());
     }
+    QApplication::processEvents();
+    ticks.stop();
+    tick();
 
     const Clock::time_point playClick = Clock::now();
     QTest::mouseClick(form.PlayButton, Qt::LeftButton);
@@ -148,6 +175,8 @@ int main(int argc, char* argv[]) {
     std::printf("play first: %.3f s\n", Seconds(playClick, *g_firstBlock));
     std::printf("play click: %.3f s\n", Seconds(playClick, playReturned));
     if (plotted) std::printf("load to plot: %.3f s\n", loadToPlot);
+    std::printf("tick gap most: %.3f s\n", tickGapMost);
+    std::printf("tick gap ended: %.3f s\n", Seconds(loadClick, tickGapEnd));
     std::printf("rss loaded: %llu\n", static_cast<unsigned long long>(loadedRss));
     std::printf("rss playing: %llu\n", static_cast<unsigned long long>(g_playingRss));
     std::printf("peak memory: %llu\n", static_cast<unsigned long long>(PeakBytes()));

@@ -45,11 +45,8 @@ void TFormReading::start(const std::string& path) {
     recorded_.reset();
 }
 
-waveform::LoadedTable TFormReading::read(
-    const std::function<void(const std::shared_ptr<const waveform::FileText>&)>& onLines,
-    const waveform::StopToken& stop) {
+waveform::LoadedTable TFormReading::readDone(TReadTable read) {
     failed();
-    TReadTable read = ReadTable(path_, onLines, reading_, stop);
     hint_ = std::move(read.hint);
     axis_ = std::move(read.axis);
     recorded_ = read.recorded;

@@ -29,11 +29,9 @@ public:
 
     // A new file (the file system's bytes), read as written.
     void start(const std::string& path);
-    // Reads the file as chosen; throws LoadError, or Stopped once `stop` asks.
-    // The bar follows.
-    waveform::LoadedTable
-    read(const std::function<void(const std::shared_ptr<const waveform::FileText>&)>& onLines,
-         const waveform::StopToken& stop);
+    // The file was read as reading() chose (ReadTable, on the loader's
+    // thread): the bar follows; returns the table that plays.
+    waveform::LoadedTable readDone(TReadTable read);
     // The read failed: nothing to offer.
     void failed();
 

@@ -8,6 +8,7 @@
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
 #include "ui/FormGenerate.h"
+#include "ui/FormLoading.h"
 #include "ui/FormPlayback.h"
 #include "ui/FormReading.h"
 #include "ui/ItemHeight.h"
@@ -155,6 +156,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
         [this](std::uint64_t play) { return plays_->fileName(play); },
         [this](std::uint64_t play, const board::PlayResult& result) { playEnded(play, result); }});
     plays_ = std::make_unique<TPlayController>(*playback_);
+    loading_ = new TFormLoading(
+        *FileLabel, *WavePlot,
+        {[this](const std::shared_ptr<const waveform::FileText>& text) { fileTextRead(text); },
+         [this](TLoadOutcome outcome) { loadEnded(std::move(outcome)); },
+         [this] { loadCancelled(); }});
     connectHandlers();
     FormCreate();
     // Once every control has its designed place, which the anchors keep.
@@ -477,6 +483,7 @@ void TMainForm::OpenActionClick() {
 }
 
 void TMainForm::EscapeKeyPress() {
+    if (loading_->loading()) return loading_->cancel();
     if (plays_->playing() && cbForever->isChecked()) cbForever->setChecked(false);
 }
 
@@ -574,39 +581,67 @@ void TMainForm::ReadAgain() {
 }
 
 void TMainForm::readFile() {
-    const QString name = plays_->file().name;
     lastSent_.clear();
     plays_->readFailed();
-    FileLabel->clear();
-    bool textShown = false;
-    try {
-        waveform::LoadedTable loaded = reading_->read(
-            [this, &textShown](const std::shared_ptr<const waveform::FileText>& text) {
-                if (!cbDisplayFile->isChecked()) return;
-                FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
-                textShown = true;
-            },
-            loadStop_);
-        const std::size_t columns = loaded.table->columnCount();
-        plays_->loaded(std::move(loaded.table), QString::fromLocal8Bit(loaded.summary));
-        FileLabel->setText(plays_->file().summary);
-        // A selector per column past the board's outputs would never be used, and a
-        // table of a million columns would build two million widgets.
-        BuildColRanges(std::min<std::size_t>(columns, kBoardChannels));
-        recent_->add(QFile::decodeName(QByteArray::fromStdString(reading_->path())));
-    } catch (const waveform::Stopped&) {
-        // The window closes on the quit signal that stopped the load.
-        plays_->readFailed();
-        reading_->failed();
-    } catch (...) {
-        plays_->readFailed();
-        reading_->failed();
-        // The previous file's text would pass for this one's.
-        if (!textShown) FileDataMemo->clear();
-        const QString shown = QFileInfo(name).fileName();
-        FileLabel->setText((shown.isEmpty() ? name : shown) + QStringLiteral(" - ") +
-                           CurrentErrorText(std::current_exception()));
-    }
+    reading_->failed();
+    textShown_ = false;
+    loading_->start(reading_->path(), reading_->reading(), shownName(), loadStop_);
+}
+
+bool TMainForm::loading() const {
+    return loading_->loading();
+}
+
+QString TMainForm::shownName() const {
+    const QString name = plays_->file().name;
+    const QString shown = QFileInfo(name).fileName();
+    return shown.isEmpty() ? name : shown;
+}
+
+void TMainForm::fileTextRead(const std::shared_ptr<const waveform::FileText>& text) {
+    if (!cbDisplayFile->isChecked()) return;
+    FileDataMemo->setLines(std::make_shared<TFileTextLines>(text));
+    textShown_ = true;
+}
+
+void TMainForm::loadEnded(TLoadOutcome outcome) {
+    guarded([this, &outcome] {
+        try {
+            if (outcome.error) std::rethrow_exception(outcome.error);
+            if (outcome.stopped) {
+                // The window closes on the quit signal that stopped the load.
+                loadGaveNothing({});
+            } else {
+                waveform::LoadedTable loaded = reading_->readDone(std::move(*outcome.read));
+                const std::size_t columns = loaded.table->columnCount();
+                plays_->loaded(std::move(loaded.table), QString::fromLocal8Bit(loaded.summary));
+                FileLabel->setText(plays_->file().summary);
+                // A selector per column past the board's outputs would never be used, and a
+                // table of a million columns would build two million widgets.
+                BuildColRanges(std::min<std::size_t>(columns, kBoardChannels));
+                recent_->add(QFile::decodeName(QByteArray::fromStdString(reading_->path())));
+            }
+        } catch (...) {
+            loadGaveNothing(CurrentErrorText(std::current_exception()));
+        }
+        UpdatePlayEnabled();
+        showPlotSource();
+    });
+}
+
+void TMainForm::loadCancelled() {
+    loadGaveNothing(QStringLiteral("load cancelled"));
+    UpdatePlayEnabled();
+    showPlotSource();
+}
+
+void TMainForm::loadGaveNothing(const QString& why) {
+    plays_->readFailed();
+    reading_->failed();
+    if (why.isEmpty()) return FileLabel->clear();
+    // The previous file's text would pass for this one's.
+    if (!textShown_) FileDataMemo->clear();
+    FileLabel->setText(shownName() + QStringLiteral(" - ") + why);
 }
 
 void TMainForm::previewGenerated(const waveform::LoadedTable* table) {
@@ -622,6 +657,7 @@ void TMainForm::previewGenerated(const waveform::LoadedTable* table) {
 
 void TMainForm::useGenerated(waveform::LoadedTable table) {
     guarded([this, &table] {
+        loading_->drop();
         // No file stands behind it: Reading… has nothing to read again.
         reading_->start({});
         reading_->failed();
@@ -832,6 +868,11 @@ void TMainForm::BuildColRanges(std::size_t count) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The window goes: the load stops and keeps nothing, with nothing to say.
+    if (loading_->loading()) {
+        loading_->drop();
+        loadGaveNothing({});
+    }
     // The stream ends after its current block; the window closes when the player says so.
     if (plays_->holdClose()) {
         cbForever->setChecked(false);

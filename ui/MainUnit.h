@@ -5,6 +5,7 @@
 // objectName; every handler is named after its control and event.
 #include "board/PlayerEvents.h"
 #include "ui/PlotSource.h"
+#include "ui/TableLoader.h"
 #include "waveform/Table.h"
 
 #include <QWidget>
@@ -31,6 +32,7 @@ class TAlignLayout;
 class TFileChooser;
 class TFormPlayback;
 class TFormGenerate;
+class TFormLoading;
 class TFormReading;
 class TLineView;
 class TPlayController;
@@ -79,6 +81,9 @@ public:
     void BufDepth1ButtonClick();
 
     void UpdatePlayEnabled();
+    // A load runs on its own thread: from Load until its table, its failure or its cancel.
+    bool loading() const;
+    TFormLoading& loads() const { return *loading_; }
     // Reads the loaded file again as the reading choice now says (Reading…, the hint).
     void ReadAgain();
     TFormReading& reading() const { return *reading_; }
@@ -95,7 +100,8 @@ public:
     // nothing when cancelled: the desktop's unless another is given.
     using TFileDialog = std::function<QString(QWidget*, const QString&)>;
     void setFileDialog(TFileDialog dialog) { fileDialog_ = std::move(dialog); }
-    // Esc: a repeating stream ends after its current block, as clearing Repeat does.
+    // Esc: a load under way stops; else a repeating stream ends after its
+    // current block, as clearing Repeat does.
     void EscapeKeyPress();
 
     // What the window keeps between launches besides its geometry.
@@ -182,6 +188,13 @@ private:
     // path: the file system's bytes; shown: the name as the edit box shows it.
     void loadFile(const std::string& path, const QString& shown);
     void readFile();
+    // The load's events, on the window's thread.
+    void fileTextRead(const std::shared_ptr<const waveform::FileText>& text);
+    void loadEnded(TLoadOutcome outcome);
+    void loadCancelled();
+    // The load gave no table: why (none: the program quits) shows in the file label.
+    void loadGaveNothing(const QString& why);
+    QString shownName() const;
     // Generate…: a preview in the plot (null: the loaded table again), and OK,
     // after which the generated table is the loaded one.
     void previewGenerated(const waveform::LoadedTable* table);
@@ -205,6 +218,8 @@ private:
     waveform::StopToken loadStop_;
     TFormReading* reading_ = nullptr;
     TFormGenerate* generate_ = nullptr;
+    TFormLoading* loading_ = nullptr;
+    bool textShown_ = false; // the file being read has its text in File Data
 
     TAlignLayout* formLayout_ = nullptr;
     TAlignLayout* mainPanelLayout_ = nullptr;

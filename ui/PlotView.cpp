@@ -72,6 +72,13 @@ void TPlotView::setNote(const QString& note) {
     update();
 }
 
+void TPlotView::setEmptyText(const QString& text) {
+    const QString empty = text.isEmpty() ? TPlotDecor{}.empty : text;
+    if (empty == decor_.empty) return;
+    decor_.empty = empty;
+    update();
+}
+
 void TPlotView::setSends(std::optional<std::size_t> sentRows, const QString& text) {
     if (sentRows == decor_.sentRows && text == decor_.sends) return;
     decor_.sentRows = sentRows;

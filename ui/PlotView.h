@@ -46,6 +46,8 @@ public:
     const QString& sends() const { return decor_.sends; }
     // What the plot says while it has nothing to draw.
     QString emptyText() const { return paintDecor().empty; }
+    // Said in place of "Load a table…" (a load under way); empty: that again.
+    void setEmptyText(const QString& text);
     // Polled at most 30 times a second while the playhead is followed.
     void setPlayheadSource(std::function<std::optional<TPlayhead>()> source);
     // From the player's events: on when a stream starts, off when the last Play ends.

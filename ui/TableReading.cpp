@@ -20,7 +20,9 @@ ReadTable(const std::string& path,
     if (reading.asWritten() && small)
         read.hint = waveform::FindReadingHint(
             table,
-            [&](const waveform::ReadChoice& c) { return waveform::LoadTable(path, {}, c, stop); },
+            [&](const waveform::ReadChoice& c) {
+                return waveform::LoadTable(path, {}, c, stop.silent());
+            },
             waveform::Advice::Window);
     if (reading.time == TTimeUse::Channel) return read;
     if (!read.axis) {

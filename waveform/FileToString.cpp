@@ -72,6 +72,7 @@ std::size_t FillFrom(char* data, std::size_t size, const StopToken& stop, ReadSo
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
+        stop.read(static_cast<std::uint64_t>(got));
     }
     return filled;
 }
@@ -146,6 +147,7 @@ FileBytes SettleFileBytes(std::string read, std::uint64_t sizeAtOpen, bool more)
 FileBytes ReadFileBytes(const std::string& path, const StopToken& stop, const WorkSplit& split) {
     std::uint64_t size = 0;
     const detail::FileHandle file = detail::OpenRegularFile(path, size);
+    stop.opened(size);
 
     // Refused before it is read when the machine cannot hold it.
     Budget budget{AvailableMemory(), 0};

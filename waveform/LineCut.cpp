@@ -34,6 +34,7 @@ public:
     }
 
     void addTabs(std::size_t n) { tabs_ += n; }
+    std::size_t lineCount() const { return scan_.lines.size(); }
 
     // Handles the break (CR, LF or NUL) at position at; false once the text has ended.
     bool onBreak(std::size_t at) {
@@ -83,9 +84,19 @@ LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std:
                    const StopToken& stop) {
     LineCutter cutter(text, from, to, reserve);
     const char* const data = text.data();
+    std::size_t told = from;
+    std::size_t toldLines = 0;
+    const auto tell = [&](std::size_t at) {
+        stop.cut(at - told, cutter.lineCount() - toldLines);
+        told = at;
+        toldLines = cutter.lineCount();
+    };
     std::size_t i = from;
     for (; i + Block64::kSize <= to; i += Block64::kSize) {
-        if (((i - from) & kStopCheckMask) == 0) ThrowIfStopped(stop);
+        if (((i - from) & kStopCheckMask) == 0) {
+            ThrowIfStopped(stop);
+            tell(i);
+        }
         // The break branches mispredict often, which stalls the hardware
         // prefetcher; ask for the memory ahead explicitly.
         __builtin_prefetch(data + i + 1024);
@@ -110,6 +121,7 @@ LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std:
             if (!cutter.onBreak(i)) break;
         }
     }
+    tell(to);
     return cutter.finish();
 }
 

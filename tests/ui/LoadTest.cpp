@@ -150,6 +150,7 @@ TEST_F(WindowTest, DoubleClickOnAFileLoadsIt) {
     EXPECT_EQ(form_->MainFileEdit->text(), "wave.tsv");
     EXPECT_EQ(form_->FileLabel->text(), "");
     QTest::mouseDClick(form_->MainFileList->viewport(), Qt::LeftButton, {}, r.center());
+    waitForLoad();
     EXPECT_EQ(form_->FileLabel->text(), "wave.tsv - 4 Rows, 3 Cols");
     EXPECT_TRUE(form_->PlayButton->isEnabled());
 }

@@ -51,6 +51,7 @@ TEST_F(WindowTest, EnterInTheNameBoxLoadsAsLoadDoes) {
     form_->MainFileEdit->clear();
     QTest::keyClicks(form_->MainFileEdit, "wave.tsv");
     QTest::keyClick(form_->MainFileEdit, Qt::Key_Return);
+    waitForLoad();
     EXPECT_EQ(form_->FileLabel->text(), "wave.tsv - 3 Rows, 3 Cols");
     EXPECT_TRUE(form_->PlayButton->isEnabled());
 
@@ -58,12 +59,14 @@ TEST_F(WindowTest, EnterInTheNameBoxLoadsAsLoadDoes) {
     form_->MainFileEdit->clear();
     QTest::keyClicks(form_->MainFileEdit, "missing.tsv");
     QTest::keyClick(form_->MainFileEdit, Qt::Key_Enter);
+    waitForLoad();
     EXPECT_TRUE(form_->FileLabel->text().startsWith("missing.tsv - "));
     EXPECT_EQ(form_->fileRows(), nullptr);
     writeFile("wave.tsv", kTable);
     chooseAndLoad("wave.tsv");
     form_->MainFileEdit->setText("*.tsv");
     QTest::keyClick(form_->MainFileEdit, Qt::Key_Return);
+    waitForLoad();
     EXPECT_NE(form_->fileRows(), nullptr);
     EXPECT_TRUE(boxes_->boxes().empty());
 }
@@ -79,8 +82,10 @@ TEST_F(WindowTest, AFileDroppedAnywhereOnTheWindowLoadsAndItsFolderIsChosen) {
         SCOPED_TRACE(target->objectName().toStdString());
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
         form_->OpenFile(QStringLiteral("nothing-here.tsv"));
+        waitForLoad();
         ASSERT_EQ(form_->fileRows(), nullptr);
         ASSERT_TRUE(DragAndDrop(target, *Urls({QUrl::fromLocalFile(other + "/drop.tsv")})));
+        waitForLoad();
         EXPECT_EQ(form_->FileLabel->text(), "drop.tsv - 3 Rows, 3 Cols");
         EXPECT_EQ(QDir::currentPath(), other);
         EXPECT_EQ(form_->MainFileEdit->text(), "drop.tsv");
@@ -105,6 +110,7 @@ TEST_F(WindowTest, OnlyLocalFilesAreTakenFromADrop) {
     ASSERT_TRUE(DragAndDrop(form_->GroupBox2,
                             *Urls({QUrl("https://example.org/x.tsv"), QUrl::fromLocalFile(wave),
                                    QUrl::fromLocalFile(wave + ".other")})));
+    waitForLoad();
     EXPECT_EQ(form_->FileLabel->text(), "wave.tsv - 3 Rows, 3 Cols");
 }
 
@@ -134,6 +140,7 @@ TEST_F(WindowTest, TheCommandLineFileLoadsAndItsFolderBecomesTheChoosers) {
         SCOPED_TRACE(c.path.toStdString());
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
         form_->OpenFile(c.path);
+        waitForLoad();
         EXPECT_EQ(QDir::currentPath(), c.folder);
         EXPECT_EQ(form_->FileLabel->text(), c.label);
         EXPECT_EQ(form_->MainFileEdit->text(), c.edit);
@@ -224,6 +231,7 @@ TEST_F(WindowTest, ANameThatIsNoUtf8IsListedLoadedAndPlayed) {
     // From the command line, by its bytes, from another folder.
     QDir().mkdir("elsewhere");
     form_->OpenFile(folder + "/elsewhere/../" + raw);
+    waitForLoad();
     EXPECT_EQ(form_->FileLabel->text(), shown + " - 2 Rows, 2 Cols");
     EXPECT_EQ(form_->MainFileEdit->text(), shown);
     ASSERT_NE(form_->MainFileList->currentItem(), nullptr);
@@ -231,14 +239,17 @@ TEST_F(WindowTest, ANameThatIsNoUtf8IsListedLoadedAndPlayed) {
 
     // A file manager's drop carries the bytes percent-encoded.
     form_->OpenFile(QStringLiteral("plain.tsv"));
+    waitForLoad();
     ASSERT_EQ(form_->FileLabel->text(), "plain.tsv - 3 Rows, 3 Cols");
     const QUrl url = QUrl::fromEncoded(
         "file://" + QByteArray::fromStdString(folder).toPercentEncoding("/") + "/caf%E9%20%FF.tsv");
     ASSERT_TRUE(DragAndDrop(form_->GroupBox2, *Urls({url})));
+    waitForLoad();
     EXPECT_EQ(form_->FileLabel->text(), shown + " - 2 Rows, 2 Cols");
 
     // A missing name of that kind is said readably.
     form_->OpenFile(folder + "/gone\xfe.tsv");
+    waitForLoad();
     EXPECT_EQ(form_->FileLabel->text(),
               QStringLiteral("gone\ufffd.tsv - cannot open: No such file or directory"));
 }

@@ -210,6 +210,7 @@ TEST_F(RecordingsTest, ResampledValuesFollowTheRate) {
     form_->tbHz->setValue(1000);
     QTest::qWait(0);
     QCoreApplication::processEvents();
+    waitForLoad();
     ASSERT_NE(form_->fileRows(), nullptr);
     EXPECT_EQ(form_->fileRows()->rowCount(), 21u);
 }
@@ -242,6 +243,7 @@ TEST_F(RecordingsTest, ReadingDialogChoosesLinesColumnsAndRun) {
     EXPECT_EQ(choice.run, 2u);
 
     form_->reading().choose(choice);
+    waitForLoad();
     const waveform::Table* table = form_->fileRows();
     ASSERT_NE(table, nullptr) << form_->FileLabel->text().toStdString();
     EXPECT_EQ(table->rowCount(), 1u);

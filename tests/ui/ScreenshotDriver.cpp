@@ -5,6 +5,7 @@
 #include "ui/MainUnit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QPixmap>
@@ -40,6 +41,9 @@ int main(int argc, char* argv[]) {
     }
     form.MainFileList->setCurrentItem(found.first());
     QTest::mouseClick(form.LoadButton, Qt::LeftButton);
+    // The table is read on a thread of its own; its end reaches the window as an event.
+    while (form.loading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (form.PlayButton->isEnabled()) QTest::mouseClick(form.PlayButton, Qt::LeftButton);
     QTest::qWait(200);
 

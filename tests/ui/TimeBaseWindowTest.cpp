@@ -43,9 +43,11 @@ TEST_P(TimeBaseWindow, ResampledRowsSpanTheRecordedLengthAfterAnyChoice) {
     form_->tbHz->setValue(hz);
     // A table of runs has its time axis in each run only.
     form_->reading().choose(t.choice);
+    waitForLoad();
     click(bar().TimeResampleButton);
     // Reading… again: the resampling stays.
     form_->reading().choose(t.choice);
+    waitForLoad();
     ASSERT_NE(form_->fileRows(), nullptr) << form_->FileLabel->text().toStdString();
     const auto [first, last] = realfiles::RecordedSpan(t);
     EXPECT_EQ(form_->fileRows()->rowCount(),
@@ -66,6 +68,7 @@ TEST_F(TimeBaseWindow, PicoScopeKeepsItsRateThroughReadingChoices) {
         click(bar().TimeRateButton);
         EXPECT_EQ(form_->tbHz->value(), 381);
         form_->reading().choose(t.choice);
+        waitForLoad();
         EXPECT_EQ(form_->tbHz->value(), 381);
         const QString time = bar().TimeLabel->text();
         EXPECT_TRUE(time.contains(QStringLiteral("in ms (line 2), 2.621 ms a row = 381.47 Hz")))

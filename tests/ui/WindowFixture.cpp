@@ -69,12 +69,14 @@ void WindowTest::chooseAndLoad(const QString& name) {
     form_->MainFileList->setCurrentItem(found.first());
     ASSERT_EQ(form_->MainFileEdit->text(), name);
     click(form_->LoadButton);
+    waitForLoad(); // also while a Play streams in lockstep
 }
 
 void WindowTest::typeAndLoad(const QString& name) {
     form_->MainFileEdit->clear();
     QTest::keyClicks(form_->MainFileEdit, name);
     click(form_->LoadButton);
+    waitForLoad(); // also while a Play streams in lockstep
 }
 
 void WindowTest::click(QWidget* widget) {
@@ -82,7 +84,19 @@ void WindowTest::click(QWidget* widget) {
     if (!inLockstep_) settle();
 }
 
+void WindowTest::waitForLoad() {
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents();
+    while (form_ && form_->loading() && waited.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    ASSERT_FALSE(form_ && form_->loading()) << "the load never ended";
+}
+
 void WindowTest::settle() {
+    waitForLoad();
     QElapsedTimer waited;
     waited.start();
     QCoreApplication::processEvents();

@@ -57,7 +57,9 @@ protected:
     void typeAndLoad(const QString& name);
     // Clicks; outside whilePlaying, a click that starts a Play returns once it has ended.
     void click(QWidget* widget);
-    // Handles the window's events until no Play is running.
+    // Handles the window's events until the load under way has ended.
+    void waitForLoad();
+    // Handles the window's events until no load and no Play is running.
     void settle();
     // Handles the window's events until the board's log holds n calls.
     void waitForCalls(std::size_t n);

@@ -105,4 +105,40 @@ TEST_F(LoadStop, AStopDuringTheLoadEndsTheWorkThatIsLeft) {
     EXPECT_EQ(linesShown, 300'000u);
 }
 
+// Either flag stops a load: the user's cancel, or the program's quit behind it.
+TEST_F(LoadStop, ATokenWithAnOuterFlagStopsWhenEitherAsks) {
+    const std::string file = dir_.write("t.tsv", Rows(2'000, '\t'));
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "its own flag" : "the outer flag");
+        std::atomic<bool> flag{false};
+        std::atomic<bool> outer{false};
+        const StopToken token(flag, StopToken(outer), nullptr);
+        EXPECT_NO_THROW(waveform::LoadTable(file, {}, {}, token));
+        (own ? flag : outer).store(true);
+        EXPECT_THROW(waveform::LoadTable(file, {}, {}, token), waveform::Stopped);
+    }
+}
+
+// A load tells its progress as it goes: the file's size, every byte read and
+// cut, and every line found, small file or large (cut in two halves on two
+// threads); a silent token of the same request tells nothing.
+TEST_F(LoadStop, ALoadTellsHowFarItHasCome) {
+    for (const std::size_t rows : {std::size_t{20}, std::size_t{4'000'000}}) {
+        SCOPED_TRACE(rows);
+        const std::string text = Rows(rows, '\t');
+        const std::string file = dir_.write("t.tsv", text);
+        std::atomic<bool> flag{false};
+        waveform::LoadProgress progress;
+        const StopToken token(flag, StopToken(), &progress);
+        waveform::LoadTable(file, {}, {}, token);
+        const waveform::LoadFigures figures = progress.figures();
+        EXPECT_EQ(figures.size, text.size());
+        EXPECT_EQ(figures.bytesRead, text.size());
+        EXPECT_EQ(figures.bytesCut, text.size());
+        EXPECT_EQ(figures.lines, rows);
+        waveform::LoadTable(file, {}, {}, token.silent());
+        EXPECT_EQ(progress.figures().bytesRead, text.size());
+    }
+}
+
 } // namespace
