@@ -29,6 +29,13 @@ bool IsStop(const std::exception_ptr& failure) {
     }
 }
 
+// Codes given with a Play are sent as they are when they were made for its
+// settings, padded, and (with a table) of the table's rows.
+bool CodesFit(const waveform::ScanBuffer& codes, const PlayRequest& r) {
+    return codes.channels == r.settings.channels && codes.scanCount() >= codes.rows + kPadScans &&
+           (!r.table || codes.rows == r.table->rowCount());
+}
+
 std::uint16_t DepthValue(BufferDepth depth) {
     switch (depth) {
     case BufferDepth::Scans20:
@@ -46,6 +53,8 @@ std::uint16_t DepthValue(BufferDepth depth) {
 struct Player::Pending {
     std::uint64_t id = 0;
     PlayRequest request;
+    // The rows it sends: its codes' when they fit, else its table's; 0: no table.
+    std::size_t rows = 0;
     // Written by the converter before `converted` is set, read after.
     std::shared_ptr<const waveform::ScanBuffer> buffer;
     std::exception_ptr failure;
@@ -90,6 +99,13 @@ Player::~Player() {
 
 std::uint64_t Player::play(PlayRequest request) {
     auto pending = std::make_shared<Pending>();
+    if (request.codes && CodesFit(*request.codes, request))
+        pending->rows = request.codes->rows;
+    else if (request.table)
+        pending->rows = request.table->rowCount();
+    else if (request.codes)
+        throw std::invalid_argument("a Play's codes do not fit its settings and no table came "
+                                    "with them to convert");
     pending->request = std::move(request);
     {
         const std::lock_guard lock(mutex_);
@@ -168,14 +184,12 @@ void Player::convertLoop(std::stop_token stop) {
             toConvert_.pop_front();
         }
         const PlayRequest& r = next->request;
-        if (r.table && r.table->rowCount() != 0) {
+        if (next->rows != 0) {
             // While another Play streams, the window says at once that this one is being made.
             if (streaming_.load()) announceConverting(*next);
             // Taken here, so that codes that do not fit are let go on this thread.
             std::shared_ptr<const waveform::ScanBuffer> given = std::move(next->request.codes);
-            if (given && given->channels == r.settings.channels &&
-                given->rows == r.table->rowCount() &&
-                given->scanCount() >= given->rows + kPadScans) {
+            if (given && CodesFit(*given, r)) {
                 next->buffer = std::move(given);
             } else {
                 try {
@@ -300,9 +314,9 @@ Player::Start Player::startPlay(Pending& play, bool waitForCodes) {
     const PlayRequest& r = play.request;
     PlayResult& result = play.result;
     if (stopping_.load()) return Start::Stopped;
-    // Without a table only the end block, if any, goes out: pellorin-play's
+    // Without rows only the end block, if any, goes out: pellorin-play's
     // idle level after a stop that came before any table was ready.
-    const bool tableless = !r.table || r.table->rowCount() == 0;
+    const bool tableless = play.rows == 0;
     if (tableless && r.endBlock.empty()) {
         events_.finished(play.id, result);
         return Start::Ended;
@@ -356,7 +370,7 @@ Player::Start Player::startPlay(Pending& play, bool waitForCodes) {
     }
     const PlayStarted started{.table = r.table,
                               .buffer = play.buffer,
-                              .rows = r.table->rowCount(),
+                              .rows = play.rows,
                               .rateHz = rate(),
                               .settings = r.settings};
     events_.started(play.id, started);

@@ -34,10 +34,13 @@ inline constexpr std::size_t kDefaultBufferScans = 256;
 struct PlayRequest {
     // Channels (N, 1..16), board range (0..3), one range per table column.
     waveform::ConversionSettings settings;
-    std::shared_ptr<const waveform::Table> table; // null or empty: nothing is sent
-    // The table's codes for exactly these settings with kPadScans after the
-    // rows, already converted (the plot's or the command line's); null: the
-    // player converts.
+    // What the player converts when no codes fit these settings; with codes,
+    // only handed on in the start event (the window's plot names it). Null or
+    // empty and no codes: nothing is sent.
+    std::shared_ptr<const waveform::Table> table;
+    // The codes for exactly these settings with kPadScans after the rows,
+    // already converted (the pipeline's conversion); their rows are the
+    // Play's. Null: the player converts the table.
     std::shared_ptr<const waveform::ScanBuffer> codes;
     // 0: blocks of 20 for as long as the repeat state holds. Otherwise exactly
     // this many scans (the last block shorter when needed), or fewer if the
@@ -74,7 +77,9 @@ public:
     // while another streams takes the board after that one's current block,
     // once its codes are ready, and replaces it: the replaced Play's codes and
     // table are let go once the new Play's first block is accepted, and it
-    // reports its end after the new one's.
+    // reports its end after the new one's. Throws std::invalid_argument for
+    // codes that do not fit the request's settings when no table comes to
+    // convert instead.
     std::uint64_t play(PlayRequest request);
 
     // Read after every block: clear ends the stream after the current block.

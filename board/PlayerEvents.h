@@ -33,7 +33,7 @@ struct BlockReport {
 };
 
 struct PlayStarted {
-    std::shared_ptr<const waveform::Table> table;
+    std::shared_ptr<const waveform::Table> table; // as the request gave it: null for codes alone
     std::shared_ptr<const waveform::ScanBuffer> buffer; // rows + kPadScans
     std::size_t rows = 0;
     double rateHz = 0;                     // the rate as the stream starts

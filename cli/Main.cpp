@@ -147,8 +147,7 @@ int Run(int argc, char** argv) {
     if (!options.quiet) cli::PrintWarnings(cli::TableName(options), converted->warnings);
     if (cli::StopSignal() != 0) return cli::EndStopped(options);
     if (options.dryRun) return cli::RunDryRun(options, loaded, *converted);
-    return cli::RunPlay(options, {session.playTable(), loaded.summary}, LocaleDecimalSeparator(),
-                        *converted);
+    return cli::RunPlay(options, session, LocaleDecimalSeparator(), *converted);
 }
 
 } // namespace

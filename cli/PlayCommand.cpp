@@ -8,8 +8,8 @@
 #include "cli/StopSignal.h"
 #include "cli/TerminalOutput.h"
 #include "cli/TerminalView.h"
+#include "pipeline/Playback.h"
 #include "waveform/ConversionMessage.h"
-#include "waveform/ConversionSettings.h"
 #include "waveform/LoadError.h"
 #include "waveform/ScanBuffer.h"
 #include "waveform/StopToken.h"
@@ -72,14 +72,9 @@ std::string StoppedBeforePlayText(const Options& options, int signal, std::uint3
 } // namespace
 
 std::uint32_t SendIdleLevel(const Options& options) {
-    board::PlayRequest request;
-    request.settings = SettingsOf(options).conversion;
-    request.endBlock.assign(board::kBlockScans * options.channels,
-                            waveform::VoltsToCode(*options.idleVolts, options.range));
     TerminalView view(TerminalSettings{});
-    board::Player player(view);
-    player.setRate(options.rate);
-    player.play(std::move(request));
+    pipeline::Playback playback(view);
+    playback.idle(SettingsOf(options), *options.idleVolts);
     std::optional<board::PlayResult> result;
     while (!(result = view.waitFinished(kPollInterval))) {
     }
@@ -98,9 +93,9 @@ int EndStopped(const Options& options) {
     return 1;
 }
 
-int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator,
+int RunPlay(const Options& options, const pipeline::Session& session, char decimalSeparator,
             const pipeline::Conversion& converted) {
-    if (!options.quiet) WriteLine(STDOUT_FILENO, loaded.summary);
+    if (!options.quiet) WriteLine(STDOUT_FILENO, session.loaded().summary);
     // The raw data the Play sends, written here so the streaming thread never waits for it.
     if (options.codes && converted.codes && !WriteHexLines(*converted.codes, true)) {
         WriteLine(STDERR_FILENO, "pellorin-play: cannot write the codes to standard output");
@@ -110,7 +105,11 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     // nothing of it (the summary or the codes may have waited on a slow reader).
     if (StopSignal() != 0) return EndStopped(options);
 
-    const std::size_t rows = loaded.table->rowCount();
+    // The codes' rows; without codes the table's, which the player converts
+    // again and fails on with the conversion's own error.
+    const std::size_t rows = converted.codes   ? converted.codes->rows
+                             : session.table() ? session.table()->rowCount()
+                                               : 0;
     TerminalSettings terminal;
     terminal.rows = rows;
     terminal.scanLimit = ScansToPlay(options, rows);
@@ -119,25 +118,20 @@ int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char de
     terminal.decimalSeparator = decimalSeparator;
     TerminalView view(terminal);
 
-    board::PlayRequest request;
-    request.settings = converted.settings;
-    request.table = loaded.table;
-    request.codes = converted.codes;
-    request.stop = waveform::StopToken(StopFlag());
+    pipeline::PlayEnd end;
+    end.stop = waveform::StopToken(StopFlag());
     // --once is the window's Play with the repeat box clear: one block of 20.
-    request.scanLimit = options.mode == PlayMode::Once ? 0 : terminal.scanLimit;
-    if (options.idleVolts)
-        request.endBlock.assign(board::kBlockScans * options.channels,
-                                waveform::VoltsToCode(*options.idleVolts, options.range));
+    end.scanLimit = options.mode == PlayMode::Once ? 0 : terminal.scanLimit;
+    end.idleVolts = options.idleVolts;
 
     const double cpuStart = CpuSeconds();
     const double rate = options.rate;
     std::optional<board::PlayResult> result;
     {
-        board::Player player(view);
-        player.setRate(rate);
-        player.setRepeat(options.mode != PlayMode::Once);
-        player.play(std::move(request));
+        pipeline::Playback playback(view);
+        playback.play(converted, SettingsOf(options), end,
+                      converted.codes ? nullptr : session.table());
+        board::Player& player = playback.player();
         // The stop is passed on before each wait, the first one included: a
         // signal since the last look reaches the player before its first block.
         for (;;) {

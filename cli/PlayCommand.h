@@ -2,15 +2,15 @@
 // Playing a loaded table to the board through the same Play as the window.
 #include "cli/Options.h"
 #include "pipeline/Conversion.h"
-#include "waveform/Table.h"
+#include "pipeline/Session.h"
 #include <cstdint>
 
 namespace cli {
 
 // Returns the exit status: 0 when every block was accepted.
-// converted: the table's codes, made once; --codes writes them from this
+// converted: the session's codes, made once; --codes writes them from this
 // thread before the Play starts.
-int RunPlay(const Options& options, const waveform::LoadedTable& loaded, char decimalSeparator,
+int RunPlay(const Options& options, const pipeline::Session& session, char decimalSeparator,
             const pipeline::Conversion& converted);
 
 // A stop signal before anything of the table was sent: says so, sends the

@@ -6,6 +6,7 @@
 #include "waveform/ReadChoice.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace pipeline {
@@ -32,7 +33,8 @@ inline constexpr int kDefaultRateHz = 1000;
 struct Settings {
     waveform::ConversionSettings conversion; // columnRanges empty: each column follows the board
     int rateHz = kDefaultRateHz;
-    board::BufferDepth bufferDepth = board::BufferDepth::Scans20;
+    // None: the board's buffer stays as it is (kDefaultBufferScans after a reset).
+    std::optional<board::BufferDepth> bufferDepth;
     bool repeat = false;
 
     // The conversion of a table of `columns` columns under these settings.
