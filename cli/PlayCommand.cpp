@@ -74,7 +74,9 @@ std::string StoppedBeforePlayText(const Options& options, int signal, std::uint3
 std::uint32_t SendIdleLevel(const Options& options) {
     TerminalView view(TerminalSettings{});
     pipeline::Playback playback(view);
-    playback.idle(SettingsOf(options), *options.idleVolts);
+    const pipeline::Settings settings = SettingsOf(options);
+    playback.apply(settings);
+    playback.idle(settings.conversion, *options.idleVolts);
     std::optional<board::PlayResult> result;
     while (!(result = view.waitFinished(kPollInterval))) {
     }
@@ -129,8 +131,8 @@ int RunPlay(const Options& options, const pipeline::Session& session, char decim
     std::optional<board::PlayResult> result;
     {
         pipeline::Playback playback(view);
-        playback.play(converted, SettingsOf(options), end,
-                      converted.codes ? nullptr : session.table());
+        playback.apply(SettingsOf(options));
+        playback.play(converted, end, converted.codes ? nullptr : session.table());
         board::Player& player = playback.player();
         // The stop is passed on before each wait, the first one included: a
         // signal since the last look reaches the player before its first block.

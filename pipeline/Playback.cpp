@@ -32,25 +32,20 @@ std::uint64_t Playback::queue(waveform::ConversionSettings conversion,
     return player_.play(std::move(request));
 }
 
-std::uint64_t Playback::play(const Conversion& conversion, const Settings& settings,
-                             const PlayEnd& end, std::shared_ptr<const waveform::Table> table) {
-    apply(settings);
+std::uint64_t Playback::play(const Conversion& conversion, const PlayEnd& end,
+                             std::shared_ptr<const waveform::Table> table) {
     return queue(conversion.settings, std::move(table), conversion.codes, end);
 }
 
-std::uint64_t Playback::play(std::shared_ptr<const waveform::Table> table, const Settings& settings,
-                             const PlayEnd& end) {
-    apply(settings);
-    waveform::ConversionSettings conversion =
-        settings.conversionFor(table ? table->columnCount() : 0);
-    return queue(std::move(conversion), std::move(table), nullptr, end);
+std::uint64_t Playback::play(std::shared_ptr<const waveform::Table> table,
+                             const waveform::ConversionSettings& settings, const PlayEnd& end) {
+    return queue(settings, std::move(table), nullptr, end);
 }
 
-std::uint64_t Playback::idle(const Settings& settings, double volts) {
-    apply(settings);
+std::uint64_t Playback::idle(const waveform::ConversionSettings& settings, double volts) {
     PlayEnd end;
     end.idleVolts = volts;
-    return queue(settings.conversion, nullptr, nullptr, end);
+    return queue(settings, nullptr, nullptr, end);
 }
 
 } // namespace pipeline

@@ -34,28 +34,31 @@ public:
     explicit Playback(board::PlayerEvents& events, board::Player::Options options = {})
         : player_(events, options) {}
 
-    // Takes the settings' rate, repeat state and buffer depth, then queues a
-    // Play of the conversion's codes. A conversion without codes (a cell
-    // stopped it) plays `table` instead, which the player converts again and
-    // fails on as the conversion did. `table` also comes back in the start
-    // event. Returns the Play's number.
-    std::uint64_t play(const Conversion& conversion, const Settings& settings,
-                       const PlayEnd& end = {},
-                       std::shared_ptr<const waveform::Table> table = nullptr);
-    // A Play the player converts: the table under the settings' conversion.
-    std::uint64_t play(std::shared_ptr<const waveform::Table> table, const Settings& settings,
-                       const PlayEnd& end = {});
-    // The idle level alone, as one block on a board prepared as for a Play
-    // under the settings.
-    std::uint64_t idle(const Settings& settings, double volts);
+    // Takes the settings' rate, repeat state and buffer depth now; a buffer
+    // depth goes to the board only when it changes. A Play runs at the rate
+    // and repeat state as they stand (the window moves them as its controls
+    // do, also while a Play streams).
+    void apply(const Settings& settings);
 
-    // Between Plays and during one: what the settings' rate, repeat and
-    // buffer depth say, changed now.
+    // Queues a Play of the conversion's codes. A conversion without codes (a
+    // cell stopped it) plays `table` instead, which the player converts again
+    // and fails on as the conversion did; `table` also comes back in the
+    // start event. Returns the Play's number.
+    std::uint64_t play(const Conversion& conversion, const PlayEnd& end = {},
+                       std::shared_ptr<const waveform::Table> table = nullptr);
+    // A Play the player converts: the table under these conversion settings.
+    std::uint64_t play(std::shared_ptr<const waveform::Table> table,
+                       const waveform::ConversionSettings& settings, const PlayEnd& end = {});
+    // The idle level alone, as one block on a board prepared as for a Play
+    // under these settings.
+    std::uint64_t idle(const waveform::ConversionSettings& settings, double volts);
+
+    // The rate, repeat state and buffer depth changed one at a time; a stop;
+    // where the stream is.
     board::Player& player() { return player_; }
     const board::Player& player() const { return player_; }
 
 private:
-    void apply(const Settings& settings);
     std::uint64_t queue(waveform::ConversionSettings conversion,
                         std::shared_ptr<const waveform::Table> table,
                         std::shared_ptr<const waveform::ScanBuffer> codes, const PlayEnd& end);

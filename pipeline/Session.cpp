@@ -125,12 +125,6 @@ const Loaded& Session::finishLoad(waveform::LoadedTable loaded, const LoadNeeds&
     return loaded_;
 }
 
-std::shared_ptr<const waveform::Table> Session::playTable() const {
-    if (table_ || !conversion_ || !conversion_->codes) return table_;
-    // One empty line per row: the player counts the rows and sends the codes.
-    return waveform::LoadTableText(std::string(conversion_->codes->rows, '\n'), {}).table;
-}
-
 std::shared_ptr<const Conversion> Session::conversion(const waveform::StopToken& stop) {
     if (!table_) {
         if (conversion_ && conversion_->streamed &&

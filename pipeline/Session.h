@@ -69,11 +69,6 @@ public:
 
     // The table loaded; null when none is, or when only its codes were kept.
     const std::shared_ptr<const waveform::Table>& table() const { return table_; }
-    // The table to hand the player with the conversion's codes: the loaded
-    // one, or for codes converted as they were read a stand-in of as many
-    // rows (the player takes the codes, and of the table only its rows).
-    // Null when neither is.
-    std::shared_ptr<const waveform::Table> playTable() const;
     const Loaded& loaded() const { return loaded_; }
 
     // The conversion of the table for the settings, made once per table and

@@ -3,6 +3,8 @@
 #include "board/PlayTexts.h"
 #include "board/Player.h"
 #include "board/StatusMeaning.h"
+#include "cli/PipelineOptions.h"
+#include "pipeline/Playback.h"
 #include "python/Codes.h"
 #include "python/Errors.h"
 #include "python/OptionArgs.h"
@@ -58,16 +60,6 @@ struct PlayOutcome {
     double seconds = 0;
 };
 
-// The player counts a Play's rows by its table; an array's codes come with
-// the Play, so the cells of this one are never read.
-std::shared_ptr<const waveform::Table> PlaceholderTable(std::size_t rows) {
-    std::string text;
-    text.reserve(rows * 2);
-    for (std::size_t i = 0; i < rows; ++i)
-        text += "0\n";
-    return waveform::LoadTableText(std::move(text), "array").table;
-}
-
 std::vector<std::string> PlayArgs(const py::object& channels, const py::object& range,
                                   const py::object& rate, const py::object& loops,
                                   const py::object& seconds, bool forever, const py::object& idle,
@@ -100,7 +92,7 @@ std::vector<std::string> PlayArgs(const py::object& channels, const py::object& 
 
 // Waits with the interpreter free; a KeyboardInterrupt stops the stream after
 // its current block (the idle block follows), then goes on up.
-board::PlayResult Stream(board::Player& player, PlayWatch& watch) {
+board::PlayResult Stream(pipeline::Playback& playback, PlayWatch& watch) {
     for (;;) {
         std::optional<board::PlayResult> result;
         {
@@ -110,7 +102,7 @@ board::PlayResult Stream(board::Player& player, PlayWatch& watch) {
         if (result) return *result;
         if (PyErr_CheckSignals() != 0) {
             py::error_already_set interrupt;
-            player.stop();
+            playback.player().stop();
             {
                 const py::gil_scoped_release unlocked;
                 while (!watch.waitFinished(kPollInterval)) {
@@ -128,12 +120,20 @@ board::PlayResult Stream(board::Player& player, PlayWatch& watch) {
     RaiseBoardError(call + ": " + text, status, call);
 }
 
-// A Play ready to queue: its options, its request, and its table's name and rows.
+// A Play ready to queue: its options, its codes and settings as the
+// pipeline plays them, and its table's name and rows.
 struct Prepared {
     cli::Options options;
-    board::PlayRequest request;
+    pipeline::Conversion conversion;
+    pipeline::Settings settings;
+    pipeline::PlayEnd end;
     std::string name;
     std::size_t rows = 0;
+
+    std::uint64_t queue(pipeline::Playback& playback) const {
+        playback.apply(settings);
+        return playback.play(conversion, end);
+    }
 };
 
 Prepared Prepare(const py::object& source, const py::object& channels, const py::object& range,
@@ -153,20 +153,13 @@ Prepared Prepare(const py::object& source, const py::object& channels, const py:
     prepared.rows = converted.codes->rows;
     if (prepared.rows == 0) throw py::value_error("source: holds no rows to play");
 
-    board::PlayRequest& request = prepared.request;
-    request.settings.boardRange = options.range;
-    request.settings.channels = options.channels;
-    request.settings.columnRanges = converted.columnRanges;
-    {
-        const py::gil_scoped_release unlocked;
-        request.table = converted.table ? converted.table : PlaceholderTable(prepared.rows);
-    }
-    request.codes = converted.codes;
-    request.scanLimit =
+    prepared.settings = cli::SettingsOf(options);
+    prepared.settings.conversion.columnRanges = converted.columnRanges;
+    prepared.conversion.settings = prepared.settings.conversion;
+    prepared.conversion.codes = std::move(converted.codes);
+    prepared.end.scanLimit =
         options.mode == cli::PlayMode::Once ? 0 : cli::ScansToPlay(options, prepared.rows);
-    if (options.idleVolts)
-        request.endBlock.assign(board::kBlockScans * options.channels,
-                                waveform::VoltsToCode(*options.idleVolts, options.range));
+    prepared.end.idleVolts = options.idleVolts;
     return prepared;
 }
 
@@ -236,11 +229,9 @@ PlayOutcome Play(const py::object& source, const py::object& channels, const py:
     PlayWatch watch;
     board::PlayResult result;
     {
-        board::Player player(watch);
-        player.setRate(prepared.options.rate);
-        player.setRepeat(prepared.options.mode != cli::PlayMode::Once);
-        player.play(std::move(prepared.request));
-        result = Stream(player, watch);
+        pipeline::Playback playback(watch);
+        prepared.queue(playback);
+        result = Stream(playback, watch);
     }
     Drain(result, prepared.options);
     PlayOutcome outcome = Outcome(result, prepared, start);
@@ -255,47 +246,47 @@ public:
                             const py::object& range, const py::object& rate,
                             const py::object& loops, const py::object& seconds, bool forever,
                             const py::object& idle, bool once, const py::object& columnRanges) {
-        if (player_ && !watch_->waitFinished(std::chrono::milliseconds(0)))
+        if (playback_ && !watch_->waitFinished(std::chrono::milliseconds(0)))
             throw std::runtime_error("start: a Play is running; stop() or wait() for it first");
         Prepared prepared = Prepare(source, channels, range, rate, loops, seconds, forever, idle,
                                     once, columnRanges);
         finish();
         watch_ = std::make_unique<PlayWatch>();
-        player_ = std::make_unique<board::Player>(*watch_);
-        player_->setRate(prepared.options.rate);
-        player_->setRepeat(prepared.options.mode != cli::PlayMode::Once);
+        playback_ = std::make_unique<pipeline::Playback>(*watch_);
         start_ = Clock::now();
-        player_->play(std::move(prepared.request));
+        prepared.queue(*playback_);
         prepared_ = std::move(prepared);
         return *this;
     }
     board::StreamPosition position() const {
-        return player_ ? player_->position() : board::StreamPosition{};
+        return playback_ ? playback_->player().position() : board::StreamPosition{};
     }
-    bool running() const { return player_ && !watch_->waitFinished(std::chrono::milliseconds(0)); }
+    bool running() const {
+        return playback_ && !watch_->waitFinished(std::chrono::milliseconds(0));
+    }
     // Until the Play ends by itself (Ctrl-C stops it).
     py::object wait() {
-        if (!player_) return py::none();
-        const board::PlayResult result = Stream(*player_, *watch_);
+        if (!playback_) return py::none();
+        const board::PlayResult result = Stream(*playback_, *watch_);
         Drain(result, prepared_.options);
         return py::cast(Outcome(result, prepared_, start_));
     }
     py::object stop() {
-        if (!player_) return py::none();
-        player_->stop();
+        if (!playback_) return py::none();
+        playback_->player().stop();
         return wait();
     }
     void finish() {
-        if (!player_) return;
-        player_->stop();
+        if (!playback_) return;
+        playback_->player().stop();
         const py::gil_scoped_release unlocked;
-        player_.reset(); // joins after the current block and the idle block
+        playback_.reset(); // joins after the current block and the idle block
         watch_.reset();
     }
 
 private:
     std::unique_ptr<PlayWatch> watch_;
-    std::unique_ptr<board::Player> player_;
+    std::unique_ptr<pipeline::Playback> playback_;
     Prepared prepared_;
     Clock::time_point start_;
 };

@@ -16,9 +16,20 @@ void TPlayController::readFailed() {
     file_.summary.clear();
 }
 
-std::uint64_t TPlayController::play(board::PlayRequest request) {
-    request.table = file_.table;
-    const std::uint64_t number = player_.play(std::move(request));
+std::uint64_t TPlayController::play(const pipeline::Conversion& conversion) {
+    const std::uint64_t number = playback_.play(conversion, {}, file_.table);
+    plays_[number] = file_;
+    return number;
+}
+
+std::uint64_t TPlayController::play(const board::PlayRequest& request) {
+    if (request.codes) {
+        pipeline::Conversion conversion;
+        conversion.settings = request.settings;
+        conversion.codes = request.codes;
+        return play(conversion);
+    }
+    const std::uint64_t number = playback_.play(file_.table, request.settings);
     plays_[number] = file_;
     return number;
 }
@@ -45,7 +56,7 @@ bool TPlayController::ended(std::uint64_t play) {
 bool TPlayController::holdClose() {
     if (!playing()) return false;
     closeHeld_ = true;
-    player_.stop();
+    player().stop();
     return true;
 }
 

@@ -2,10 +2,12 @@
 // The window's Plays and the file they play: the loaded file (the one place
 // its name is kept), the Plays asked for whose end has not arrived, the one
 // that streams now with its table and settings, and a close that waits for
-// the Plays to end. It owns the player; the player's events reach it on the
-// window's thread.
+// the Plays to end. It owns the pipeline's playback; the player's events
+// reach it on the window's thread.
 #include "board/Player.h"
 #include "board/PlayerEvents.h"
+#include "pipeline/Conversion.h"
+#include "pipeline/Playback.h"
 #include "ui/PlotSource.h"
 #include "waveform/Table.h"
 
@@ -26,10 +28,11 @@ struct TLoadedFile {
 
 class TPlayController {
 public:
-    explicit TPlayController(board::PlayerEvents& events) : player_(events) {}
+    explicit TPlayController(board::PlayerEvents& events) : playback_(events) {}
 
-    board::Player& player() { return player_; }
-    const board::Player& player() const { return player_; }
+    // The rate, repeat state and buffer depth, changed now.
+    board::Player& player() { return playback_.player(); }
+    const board::Player& player() const { return playback_.player(); }
 
     const TLoadedFile& file() const { return file_; }
     // A file is about to be read: what was loaded is let go.
@@ -38,8 +41,13 @@ public:
     // The read gave no table; the name stays, so the file can be read again.
     void readFailed();
 
-    // Queues a Play; the loaded file is remembered with it until it ends.
-    std::uint64_t play(board::PlayRequest request);
+    // Queues a Play of the conversion's codes (the loaded table's, for the
+    // settings), at the player's rate and repeat state; the loaded file is
+    // remembered with it until it ends.
+    std::uint64_t play(const pipeline::Conversion& conversion);
+    // The same for codes that may not be there: without them the player
+    // converts the loaded table under the request's settings.
+    std::uint64_t play(const board::PlayRequest& request);
     // A Play was asked for and the player has not yet said it ended.
     bool playing() const { return !plays_.empty(); }
     // The Play that streams now (none when none): its table, settings and codes.
@@ -65,5 +73,5 @@ private:
     std::optional<TStreamSource> streaming_;
     bool closeHeld_ = false;
     // Last: it stops and joins before the Plays' records go.
-    board::Player player_;
+    pipeline::Playback playback_;
 };
