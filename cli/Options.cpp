@@ -478,6 +478,7 @@ std::string TableName(const Options& options) {
 
 std::string UsageText(std::string_view program) {
     const std::string p(program);
+    const Options defaults;
     return "Usage: " + p +
            " FILE [OPTION]...\n"
            "  or:  " +
@@ -500,13 +501,16 @@ std::string UsageText(std::string_view program) {
            "                 play nothing; an existing OUT.tsv is replaced\n"
            "Options (the flags are off unless given):\n"
            "  --channels N   channels per scan, 1 to " +
-           std::to_string(board::kChannels) +
-           " (default 8)\n"
+           std::to_string(board::kChannels) + " (default " + std::to_string(defaults.channels) +
+           ")\n"
            "  --range R      board range: 0-5V, \u00b15V, 0-10V or \u00b110V; +-5V, +-10V also\n"
-           "                 (default 0-10V)\n"
+           "                 (default " +
+           std::string(waveform::kRangeNames[static_cast<std::size_t>(defaults.range)]) +
+           ")\n"
            "  --rate HZ      scans per second, " +
            std::to_string(board::kMinRateHz) + " to " + std::to_string(board::kMaxRateHz) +
-           " (default 1000);\n"
+           " (default " + std::to_string(defaults.rate) +
+           ");\n"
            "                 file: the rate of the table's even time column\n"
            "                 (in the unit its header gives: s, ms, us, ns; seconds if none)\n"
            "  --resample HZ  play at HZ the values at the times of the table's time column,\n"

@@ -1,6 +1,8 @@
 #pragma once
 // The command line of pellorin-play, parsed by a pure function so that every
 // accepted and refused spelling can be checked without running the program.
+#include "pipeline/Settings.h"
+#include "waveform/ConversionSettings.h"
 #include "waveform/GeneratedLength.h"
 #include "waveform/ReadChoice.h"
 #include "waveform/Waveshape.h"
@@ -36,9 +38,10 @@ struct PlotRequest {
 
 struct Options {
     std::string file;
-    std::size_t channels = 8;
-    int range = 2; // "0-10V"
-    int rate = 1000;
+    // The pipeline's defaults: 8 channels, 0-10V, 1000 Hz.
+    std::size_t channels = waveform::ConversionSettings{}.channels;
+    int range = waveform::ConversionSettings{}.boardRange;
+    int rate = pipeline::kDefaultRateHz;
     PlayMode mode = PlayMode::Once;
     std::uint64_t loops = 1;
     double seconds = 0;

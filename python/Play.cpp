@@ -12,6 +12,7 @@
 #include "python/TableObject.h"
 #include "waveform/BoardRange.h"
 #include "waveform/ConversionMessage.h"
+#include "waveform/ConversionSettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -291,9 +292,16 @@ private:
     Clock::time_point start_;
 };
 
+std::string DefaultRangeName() {
+    return std::string(
+        waveform::kRangeNames[static_cast<std::size_t>(waveform::ConversionSettings{}.boardRange)]);
+}
+
 } // namespace
 
 void BindPlay(py::module_& m) {
+    // The pipeline's defaults (8 channels, 0-10V), as pellorin-play's.
+    const waveform::ConversionSettings defaults;
     py::class_<PlayOutcome>(m, "PlayResult", "What a Play did.")
         .def_readonly("scans", &PlayOutcome::scans, "Scans the board accepted.")
         .def_readonly("blocks", &PlayOutcome::blocks, "Blocks of up to 20 scans sent.")
@@ -319,11 +327,11 @@ void BindPlay(py::module_& m) {
                                  "Plays in the background while the script goes on; use as a "
                                  "context manager to stop the Play on leaving the block.")
         .def(py::init<>())
-        .def("start", &BackgroundPlayer::start, py::arg("source"), py::arg("channels") = 8,
-             py::arg("range") = "0-10V", py::arg("rate") = py::none(), py::arg("loops") = 1,
-             py::arg("seconds") = py::none(), py::arg("forever") = false, py::arg("idle") = "hold",
-             py::arg("once") = false, py::arg("column_ranges") = py::none(),
-             py::return_value_policy::reference,
+        .def("start", &BackgroundPlayer::start, py::arg("source"),
+             py::arg("channels") = defaults.channels, py::arg("range") = DefaultRangeName(),
+             py::arg("rate") = py::none(), py::arg("loops") = 1, py::arg("seconds") = py::none(),
+             py::arg("forever") = false, py::arg("idle") = "hold", py::arg("once") = false,
+             py::arg("column_ranges") = py::none(), py::return_value_policy::reference,
              "Starts a Play with play()'s arguments and returns at once.")
         .def_property_readonly("position", &BackgroundPlayer::position,
                                "Where the stream is (a Position).")
@@ -341,10 +349,10 @@ void BindPlay(py::module_& m) {
             p.finish();
             return false;
         });
-    m.def("play", &Play, py::arg("source"), py::arg("channels") = 8, py::arg("range") = "0-10V",
-          py::arg("rate") = py::none(), py::arg("loops") = 1, py::arg("seconds") = py::none(),
-          py::arg("forever") = false, py::arg("idle") = "hold", py::arg("once") = false,
-          py::arg("column_ranges") = py::none(),
+    m.def("play", &Play, py::arg("source"), py::arg("channels") = defaults.channels,
+          py::arg("range") = DefaultRangeName(), py::arg("rate") = py::none(), py::arg("loops") = 1,
+          py::arg("seconds") = py::none(), py::arg("forever") = false, py::arg("idle") = "hold",
+          py::arg("once") = false, py::arg("column_ranges") = py::none(),
           "Plays source (a Table or a 2-D array of volts) to the board as pellorin-play does with "
           "the same options: the whole table `loops` times (default once), or for `seconds`, or "
           "`forever`, or once=True for a single block of 20 scans. rate in Hz (256-8192; default "
