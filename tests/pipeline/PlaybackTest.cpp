@@ -8,6 +8,8 @@
 #include "boardsim/SimControl.h"
 #include "waveform/ScanBuffer.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,22 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path Source() {
-    const char* source = std::getenv("PELLORIN_SOURCE");
-    return source ? fs::path(source) : fs::path(".");
-}
-
-std::string FileBytes(const fs::path& path) {
-    std::string bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char chunk[65536];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            bytes.append(chunk, n);
-        std::fclose(file);
-    }
-    return bytes;
-}
+using pipelinetest::FileBytes;
+using pipelinetest::Source;
 
 // The end of each Play, and how many blocks went out.
 class Ends : public board::PlayerEvents {

@@ -6,6 +6,8 @@
 #include "waveform/HexLines.h"
 #include "waveform/LoadError.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -20,11 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path Source() {
-    const char* source = std::getenv("PELLORIN_SOURCE");
-    return source ? fs::path(source) : fs::path(".");
-}
+using pipelinetest::FileBytes;
+using pipelinetest::Source;
 
 std::vector<fs::path> Tables() {
     std::vector<fs::path> files;
@@ -118,17 +117,6 @@ TEST(Session, GivesWhatPellorinPlayPrintsForTheExamplesAndRealRecordings) {
         }
     }
     EXPECT_GT(streamed, 0u);
-}
-
-std::string FileBytes(const fs::path& path) {
-    std::string bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char chunk[65536];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            bytes.append(chunk, n);
-        std::fclose(file);
-    }
-    return bytes;
 }
 
 TEST(Session, AStreamedPlaySendsTheBoardWhatAWholeReadPlaySends) {
