@@ -166,8 +166,11 @@ TEST_F(PlaybackTest, SendsWhatPellorinPlaySendsForAnExampleAndARealRecording) {
         const board::PlayResult result = Play(*conversion, settings, end);
         boardsim::FlushCapture();
         // pellorin-play plays through the same player: the rate is checked on its own.
-        for (const auto& call : boardsim::CallLog())
-            if (call.function == "DACOutputProcess") EXPECT_EQ(call.clockHz, 2000);
+        for (const auto& call : boardsim::CallLog()) {
+            if (call.function == "DACOutputProcess") {
+                EXPECT_EQ(call.clockHz, 2000);
+            }
+        }
         EXPECT_EQ(result.outcome, board::PlayOutcome::Played);
         EXPECT_EQ(result.acceptedScans, end.scanLimit)
             << "status " << result.status << " of " << result.call;
