@@ -2,6 +2,7 @@
 
 #include "board/BoardLimits.h"
 #include "board/Player.h"
+#include "pipeline/Settings.h"
 #include "ui/AlignLayout.h"
 #include "ui/DroppedFile.h"
 #include "ui/ErrorBox.h"
@@ -233,15 +234,20 @@ void TMainForm::createRateAndRange() {
                         2, Panel2);
     HzRadios->setObjectName(QStringLiteral("HzRadios"));
     HzRadios->setGeometry(161, 0, 161, 73);
-    HzRadios->setItemIndex(3);
+    // The preset that is the default rate, if one is.
+    const auto preset = std::find(kPresetHz.begin(), kPresetHz.end(), pipeline::kDefaultRateHz);
+    if (preset != kPresetHz.end())
+        HzRadios->setItemIndex(static_cast<int>(preset - kPresetHz.begin()));
     tbHz = Make<QSlider>(Panel2, "tbHz", {328, 8, 214, 33});
     tbHz->setOrientation(Qt::Horizontal);
     tbHz->setRange(board::kMinRateHz, board::kMaxRateHz);
     tbHz->setPageStep(512);
     tbHz->setTickInterval(1000);
     tbHz->setTickPosition(QSlider::TicksBelow);
-    tbHz->setValue(1000);
-    lblHz = MakeText<QLabel>(Panel2, "lblHz", QStringLiteral("1000 Hz"), {336, 40, 198, 25});
+    tbHz->setValue(pipeline::kDefaultRateHz);
+    lblHz = MakeText<QLabel>(Panel2, "lblHz",
+                             QString::number(pipeline::kDefaultRateHz) + QStringLiteral(" Hz"),
+                             {336, 40, 198, 25});
     lblHz->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     panel2Layout->align(GroupBox1, TAlign::Left);
     panel2Layout->align(HzRadios, TAlign::Left);
@@ -550,8 +556,9 @@ void TMainForm::FormCreate() {
 
 void TMainForm::SetDefaults() {
     // Set from the program, so no change handler runs and Play stays as it is.
-    cbNumDACs->setCurrentIndex(7);
-    BoardRangeCombo->setCurrentIndex(2);
+    const pipeline::Settings defaults;
+    cbNumDACs->setCurrentIndex(static_cast<int>(defaults.conversion.channels) - 1);
+    BoardRangeCombo->setCurrentIndex(defaults.conversion.boardRange);
 }
 
 void TMainForm::LoadButtonClick() {
