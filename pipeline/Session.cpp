@@ -165,4 +165,19 @@ std::shared_ptr<const Conversion> Session::conversion(const waveform::StopToken&
     return conversion_;
 }
 
+std::shared_ptr<const Conversion> Session::heldConversion() const {
+    if (!table_ || !conversion_ ||
+        conversion_->settings != settings_.conversionFor(table_->columnCount()))
+        return nullptr;
+    return conversion_;
+}
+
+bool Session::keep(std::shared_ptr<const Conversion> conversion) {
+    if (!table_ || !conversion || !conversion->codes ||
+        conversion->settings != settings_.conversionFor(table_->columnCount()))
+        return false;
+    conversion_ = std::move(conversion);
+    return true;
+}
+
 } // namespace pipeline

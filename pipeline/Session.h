@@ -91,6 +91,13 @@ public:
     // settings and shared. Null without a table (or when only the load's own
     // conversion was kept and the settings changed since). Throws Stopped.
     std::shared_ptr<const Conversion> conversion(const waveform::StopToken& stop);
+    // The conversion held for the table and the current settings, never
+    // making one: null when none is (a window asks without waiting).
+    std::shared_ptr<const Conversion> heldConversion() const;
+    // Keeps a conversion of the loaded table made on another thread (a
+    // window's, which never waits for one), if it is for the current
+    // settings; says whether it did.
+    bool keep(std::shared_ptr<const Conversion> conversion);
 
     void clear();
 

@@ -280,6 +280,7 @@ void TMainForm::createPlot() {
         const TLoadedFile& file = plays_->file();
         return file.table ? QStringList{file.path} : QStringList{};
     });
+    WavePlot->setOnShown([this](const waveform::Preview& preview) { session_.shown(preview); });
     WavePlot->setPlayheadSource([this]() -> std::optional<TPlayhead> {
         const board::StreamPosition at = plays_->player().position();
         if (!at.streaming) return std::nullopt;
@@ -591,6 +592,7 @@ void TMainForm::readFile() {
     lastSent_.clear();
     plays_->readFailed();
     reading_->failed();
+    session_.clear();
     textShown_ = false;
     loading_->start(reading_->path(), reading_->reading(), shownName(), loadStop_);
 }
@@ -621,6 +623,7 @@ void TMainForm::loadEnded(TLoadOutcome outcome) {
             } else {
                 waveform::LoadedTable loaded = reading_->readDone(std::move(*outcome.read));
                 const std::size_t columns = loaded.table->columnCount();
+                session_.loaded(loaded.table, loaded.summary);
                 plays_->loaded(std::move(loaded.table), QString::fromLocal8Bit(loaded.summary));
                 FileLabel->setText(plays_->file().summary);
                 // A selector per column past the board's outputs would never be used, and a
@@ -645,6 +648,7 @@ void TMainForm::loadCancelled() {
 void TMainForm::loadGaveNothing(const QString& why) {
     plays_->readFailed();
     reading_->failed();
+    session_.clear();
     if (why.isEmpty()) return FileLabel->clear();
     // The previous file's text would pass for this one's.
     if (!textShown_) FileDataMemo->clear();
@@ -675,6 +679,7 @@ void TMainForm::useGenerated(waveform::LoadedTable table) {
         if (cbDisplayFile->isChecked())
             FileDataMemo->setLines(std::make_shared<TFileTextLines>(table.table->sharedText()));
         const std::size_t columns = table.table->columnCount();
+        session_.loaded(table.table, table.summary);
         plays_->loaded(std::move(table.table), QString::fromStdString(table.summary));
         FileLabel->setText(plays_->file().summary);
         BuildColRanges(std::min<std::size_t>(columns, kBoardChannels));
@@ -705,6 +710,7 @@ TNextPlay TMainForm::nextPlay() const {
 
 void TMainForm::showPlotSource() {
     plotRefreshQueued_ = false;
+    session_.write(nextPlay(), tbHz->value(), cbForever->isChecked());
     TPlotSource shown =
         ChoosePlotSource(nextPlay(), plays_->streaming(), ShowNextPlay->isChecked());
     WavePlot->setNote(QString::fromStdString(shown.note));
@@ -788,11 +794,8 @@ void TMainForm::PlayButtonClick() {
         plays_->player().setRate(tbHz->value());
         TNextPlay next = nextPlay();
         board::PlayRequest request;
-        // The plot's conversion of this very table and these settings is what Play sends.
-        const waveform::Preview* shown = WavePlot->preview();
-        if (shown && WavePlot->current() && next.table && shown->table == next.table &&
-            shown->settings == next.settings)
-            request.codes = shown->buffer;
+        // The session's conversion of this very table and these settings, the one the plot draws.
+        request.codes = session_.codesFor(next);
         request.settings = std::move(next.settings);
         plays_->play(std::move(request));
     });
