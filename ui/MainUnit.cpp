@@ -781,6 +781,7 @@ void TMainForm::HzRadiosClick() {
 void TMainForm::tbHzChange() {
     plays_->player().setRate(tbHz->value());
     lblHz->setText(QString::number(tbHz->value()) + QStringLiteral(" Hz"));
+    session_.write(nextPlay(), tbHz->value(), cbForever->isChecked());
 }
 
 void TMainForm::Splitter1Moved() {

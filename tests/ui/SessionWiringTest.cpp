@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSlider>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,11 @@ TEST_F(WindowTest, ASettingsChangeMakesOneConversionThatThePlotDrawsAndPlaySends
     EXPECT_EQ(second->settings.channels, 2u);
     EXPECT_EQ(second->codes, form_->WavePlot->preview()->buffer)
         << "the plot draws a conversion the session does not hold";
+
+    // The rate is the session's too; it makes no new conversion.
+    form_->tbHz->setValue(2000);
+    EXPECT_EQ(form_->session().settings().rateHz, 2000);
+    EXPECT_EQ(form_->session().heldConversion(), second);
 
     // Play streams the session's codes: none are made again for it.
     std::shared_ptr<const waveform::ScanBuffer> streamed;
