@@ -73,6 +73,7 @@ const Loaded& Session::loadFile(const std::string& path, const LoadNeeds& needs,
     if (hinted && bytes.text.size() <= waveform::kHintedBytes) hintText = bytes.text;
     auto text = waveform::MakeFileText(std::move(bytes.text), reading_.choice.skipLines, stop,
                                        bytes.change, bytes.bytesRead);
+    if (needs.onText) needs.onText(text);
     auto table = std::make_shared<const waveform::Table>(
         waveform::Table::Clean(std::move(text), reading_.choice, stop));
     std::string summary = waveform::Summary(path, *table);
@@ -106,14 +107,28 @@ const Loaded& Session::finishLoad(waveform::LoadedTable loaded, const LoadNeeds&
                                   std::string_view name) {
     needs_ = needs;
     loaded_.textBytes = loaded.table->fileText().text().size();
-    loaded_.time = ApplyTimeUse(reading_.time, settings_.rateHz, loaded, needs.timeName, name);
+    const bool small = loaded_.textBytes <= waveform::kHintedBytes;
+    // A large table's axis is looked for only when its time column is put
+    // to use: the look parses a whole column.
+    if (needs.timeAxis) {
+        loaded_.recorded = loaded.table;
+        if (small || reading_.time != TimeUse::AsRead)
+            loaded_.axis = waveform::RecordedTimeAxis(*loaded.table);
+    }
+    const std::optional<waveform::TimeAxis> axis =
+        needs.timeAxis || reading_.time == TimeUse::AsRead
+            ? loaded_.axis
+            : waveform::RecordedTimeAxis(*loaded.table);
+    loaded_.time =
+        ApplyTimeUse(reading_.time, settings_.rateHz, loaded, axis, needs.timeName, name,
+                     needs.advice == waveform::Advice::Window ? "Resample" : "--resample HZ");
     if (!loaded_.time.refused.empty()) return loaded_;
-    if (hintText && loaded.table->fileText().text().size() <= waveform::kHintedBytes) {
+    if (hintText && small) {
         try {
             loaded_.hint = waveform::FindReadingHint(
                 *loaded.table,
                 [&](const waveform::ReadChoice& choice) {
-                    return waveform::LoadTableText(*hintText, name, choice, stop);
+                    return waveform::LoadTableText(*hintText, name, choice, stop.silent());
                 },
                 needs.advice);
         } catch (const waveform::LoadError&) {
@@ -142,6 +157,21 @@ std::shared_ptr<const Conversion> Session::conversion(const waveform::StopToken&
     needs.releaseTable = needs_.releaseText && !needs_.table;
     conversion_ = std::make_shared<const Conversion>(Convert(table_, wanted, needs, stop));
     return conversion_;
+}
+
+std::shared_ptr<const Conversion> Session::heldConversion() const {
+    if (!table_ || !conversion_ ||
+        conversion_->settings != settings_.conversionFor(table_->columnCount()))
+        return nullptr;
+    return conversion_;
+}
+
+bool Session::keep(std::shared_ptr<const Conversion> conversion) {
+    if (!table_ || !conversion || !conversion->codes ||
+        conversion->settings != settings_.conversionFor(table_->columnCount()))
+        return false;
+    conversion_ = std::move(conversion);
+    return true;
 }
 
 } // namespace pipeline

@@ -10,6 +10,7 @@
 #include "waveform/ReadingHint.h"
 #include "waveform/StopToken.h"
 #include "waveform/Table.h"
+#include "waveform/TimeAxis.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,14 @@ struct LoadNeeds {
     bool releaseText = false;
     waveform::Advice advice = waveform::Advice::Options;
     std::string timeName; // how the time use is named in its texts ("--rate file")
+    // The rows as read, kept beside a resampled or refused table, and their
+    // time axis for a table small enough to hint at or one whose time column
+    // is put to use (a window offers the axis's uses and plays the rows as
+    // read where the time use is refused).
+    bool timeAxis = false;
+    // The text read, before its table is made (a window shows the lines
+    // early); from the reading thread. Not called when the file streams.
+    std::function<void(const std::shared_ptr<const waveform::FileText>&)> onText;
 };
 
 // What a load found.
@@ -37,8 +46,10 @@ struct Loaded {
     std::string summary; // "wave.tsv - 1000 Rows, 2 Cols"
     std::uint64_t textBytes = 0;
     std::optional<waveform::ReadingHint> hint;
-    TimeOutcome time;      // refused: the load holds no table
-    double seconds = 0;    // the read (streamed: the conversion too)
+    TimeOutcome time;                                // refused: the load holds no table
+    std::optional<waveform::TimeAxis> axis;          // asked for by LoadNeeds::timeAxis
+    std::shared_ptr<const waveform::Table> recorded; // likewise: the rows before resampling
+    double seconds = 0;                              // the read (streamed: the conversion too)
     bool streamed = false; // converted as it was read: the conversion is made
 };
 
@@ -75,6 +86,13 @@ public:
     // settings and shared. Null without a table (or when only the load's own
     // conversion was kept and the settings changed since). Throws Stopped.
     std::shared_ptr<const Conversion> conversion(const waveform::StopToken& stop);
+    // The conversion held for the table and the current settings, never
+    // making one: null when none is (a window asks without waiting).
+    std::shared_ptr<const Conversion> heldConversion() const;
+    // Keeps a conversion of the loaded table made on another thread (a
+    // window's, which never waits for one), if it is for the current
+    // settings; says whether it did.
+    bool keep(std::shared_ptr<const Conversion> conversion);
 
     void clear();
 

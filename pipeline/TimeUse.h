@@ -3,7 +3,9 @@
 // resampled onto the board's clock.
 #include "pipeline/Settings.h"
 #include "waveform/Table.h"
+#include "waveform/TimeAxis.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +18,15 @@ struct TimeOutcome {
 
 // For TimeUse::RateFromFile sets rateHz from the time axis; for
 // TimeUse::Resample replaces the table by its values resampled at rateHz.
-// `option` names the choice in the texts ("--rate file"); name is the table's.
+// `option` names the choice in the texts ("--rate file"; empty: the texts
+// stand alone); name is the table's.
 TimeOutcome ApplyTimeUse(TimeUse use, int& rateHz, waveform::LoadedTable& loaded,
                          std::string_view option, std::string_view name);
+
+// The same for a table whose time axis was already looked for; a refused rate
+// points to resampling by `resampleName` ("--resample HZ", "Resample").
+TimeOutcome ApplyTimeUse(TimeUse use, int& rateHz, waveform::LoadedTable& loaded,
+                         const std::optional<waveform::TimeAxis>& axis, std::string_view option,
+                         std::string_view name, std::string_view resampleName);
 
 } // namespace pipeline

@@ -2,6 +2,7 @@
 
 #include "board/BoardLimits.h"
 #include "board/Player.h"
+#include "pipeline/Settings.h"
 #include "ui/AlignLayout.h"
 #include "ui/DroppedFile.h"
 #include "ui/ErrorBox.h"
@@ -233,15 +234,20 @@ void TMainForm::createRateAndRange() {
                         2, Panel2);
     HzRadios->setObjectName(QStringLiteral("HzRadios"));
     HzRadios->setGeometry(161, 0, 161, 73);
-    HzRadios->setItemIndex(3);
+    // The preset that is the default rate, if one is.
+    const auto preset = std::find(kPresetHz.begin(), kPresetHz.end(), pipeline::kDefaultRateHz);
+    if (preset != kPresetHz.end())
+        HzRadios->setItemIndex(static_cast<int>(preset - kPresetHz.begin()));
     tbHz = Make<QSlider>(Panel2, "tbHz", {328, 8, 214, 33});
     tbHz->setOrientation(Qt::Horizontal);
     tbHz->setRange(board::kMinRateHz, board::kMaxRateHz);
     tbHz->setPageStep(512);
     tbHz->setTickInterval(1000);
     tbHz->setTickPosition(QSlider::TicksBelow);
-    tbHz->setValue(1000);
-    lblHz = MakeText<QLabel>(Panel2, "lblHz", QStringLiteral("1000 Hz"), {336, 40, 198, 25});
+    tbHz->setValue(pipeline::kDefaultRateHz);
+    lblHz = MakeText<QLabel>(Panel2, "lblHz",
+                             QString::number(pipeline::kDefaultRateHz) + QStringLiteral(" Hz"),
+                             {336, 40, 198, 25});
     lblHz->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     panel2Layout->align(GroupBox1, TAlign::Left);
     panel2Layout->align(HzRadios, TAlign::Left);
@@ -274,6 +280,7 @@ void TMainForm::createPlot() {
         const TLoadedFile& file = plays_->file();
         return file.table ? QStringList{file.path} : QStringList{};
     });
+    WavePlot->setOnShown([this](const waveform::Preview& preview) { session_.shown(preview); });
     WavePlot->setPlayheadSource([this]() -> std::optional<TPlayhead> {
         const board::StreamPosition at = plays_->player().position();
         if (!at.streaming) return std::nullopt;
@@ -550,8 +557,9 @@ void TMainForm::FormCreate() {
 
 void TMainForm::SetDefaults() {
     // Set from the program, so no change handler runs and Play stays as it is.
-    cbNumDACs->setCurrentIndex(7);
-    BoardRangeCombo->setCurrentIndex(2);
+    const pipeline::Settings defaults;
+    cbNumDACs->setCurrentIndex(static_cast<int>(defaults.conversion.channels) - 1);
+    BoardRangeCombo->setCurrentIndex(defaults.conversion.boardRange);
 }
 
 void TMainForm::LoadButtonClick() {
@@ -584,6 +592,7 @@ void TMainForm::readFile() {
     lastSent_.clear();
     plays_->readFailed();
     reading_->failed();
+    session_.clear();
     textShown_ = false;
     loading_->start(reading_->path(), reading_->reading(), shownName(), loadStop_);
 }
@@ -614,6 +623,7 @@ void TMainForm::loadEnded(TLoadOutcome outcome) {
             } else {
                 waveform::LoadedTable loaded = reading_->readDone(std::move(*outcome.read));
                 const std::size_t columns = loaded.table->columnCount();
+                session_.loaded(loaded.table, loaded.summary);
                 plays_->loaded(std::move(loaded.table), QString::fromLocal8Bit(loaded.summary));
                 FileLabel->setText(plays_->file().summary);
                 // A selector per column past the board's outputs would never be used, and a
@@ -638,6 +648,7 @@ void TMainForm::loadCancelled() {
 void TMainForm::loadGaveNothing(const QString& why) {
     plays_->readFailed();
     reading_->failed();
+    session_.clear();
     if (why.isEmpty()) return FileLabel->clear();
     // The previous file's text would pass for this one's.
     if (!textShown_) FileDataMemo->clear();
@@ -668,6 +679,7 @@ void TMainForm::useGenerated(waveform::LoadedTable table) {
         if (cbDisplayFile->isChecked())
             FileDataMemo->setLines(std::make_shared<TFileTextLines>(table.table->sharedText()));
         const std::size_t columns = table.table->columnCount();
+        session_.loaded(table.table, table.summary);
         plays_->loaded(std::move(table.table), QString::fromStdString(table.summary));
         FileLabel->setText(plays_->file().summary);
         BuildColRanges(std::min<std::size_t>(columns, kBoardChannels));
@@ -698,6 +710,7 @@ TNextPlay TMainForm::nextPlay() const {
 
 void TMainForm::showPlotSource() {
     plotRefreshQueued_ = false;
+    session_.write(nextPlay(), tbHz->value(), cbForever->isChecked());
     TPlotSource shown =
         ChoosePlotSource(nextPlay(), plays_->streaming(), ShowNextPlay->isChecked());
     WavePlot->setNote(QString::fromStdString(shown.note));
@@ -768,6 +781,7 @@ void TMainForm::HzRadiosClick() {
 void TMainForm::tbHzChange() {
     plays_->player().setRate(tbHz->value());
     lblHz->setText(QString::number(tbHz->value()) + QStringLiteral(" Hz"));
+    session_.write(nextPlay(), tbHz->value(), cbForever->isChecked());
 }
 
 void TMainForm::Splitter1Moved() {
@@ -780,14 +794,11 @@ void TMainForm::PlayButtonClick() {
     guarded([this] {
         plays_->player().setRate(tbHz->value());
         TNextPlay next = nextPlay();
-        board::PlayRequest request;
-        // The plot's conversion of this very table and these settings is what Play sends.
-        const waveform::Preview* shown = WavePlot->preview();
-        if (shown && WavePlot->current() && next.table && shown->table == next.table &&
-            shown->settings == next.settings)
-            request.codes = shown->buffer;
-        request.settings = std::move(next.settings);
-        plays_->play(std::move(request));
+        // The session's conversion of this very table and these settings, the one the plot draws.
+        if (const auto held = session_.conversionFor(next))
+            plays_->play(*held);
+        else
+            plays_->play(next.settings);
     });
 }
 

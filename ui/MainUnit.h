@@ -6,6 +6,7 @@
 #include "board/PlayerEvents.h"
 #include "ui/PlotSource.h"
 #include "ui/TableLoader.h"
+#include "ui/WindowSession.h"
 #include "waveform/Table.h"
 
 #include <QWidget>
@@ -121,6 +122,9 @@ public:
     const std::optional<TStreamSource>& playingSource() const;
     // The table and settings the next Play takes.
     TNextPlay nextPlay() const;
+    // The pipeline's session: the table, the settings written into it, and
+    // the conversion the plot draws and Play sends.
+    const pipeline::Session& session() const { return session_.session(); }
 
     TSplitter* FileSplitter;
     QGroupBox* FileGroup;
@@ -238,4 +242,5 @@ private:
     // The Play that started last, until it ends and says what it sent.
     std::optional<std::pair<std::uint64_t, board::PlayStarted>> lastStart_;
     std::string lastSent_; // what the last Play sent, until another file is read
+    TWindowSession session_;
 };

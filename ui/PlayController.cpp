@@ -22,14 +22,8 @@ std::uint64_t TPlayController::play(const pipeline::Conversion& conversion) {
     return number;
 }
 
-std::uint64_t TPlayController::play(const board::PlayRequest& request) {
-    if (request.codes) {
-        pipeline::Conversion conversion;
-        conversion.settings = request.settings;
-        conversion.codes = request.codes;
-        return play(conversion);
-    }
-    const std::uint64_t number = playback_.play(file_.table, request.settings);
+std::uint64_t TPlayController::play(const waveform::ConversionSettings& settings) {
+    const std::uint64_t number = playback_.play(file_.table, settings);
     plays_[number] = file_;
     return number;
 }

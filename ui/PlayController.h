@@ -45,9 +45,9 @@ public:
     // settings), at the player's rate and repeat state; the loaded file is
     // remembered with it until it ends.
     std::uint64_t play(const pipeline::Conversion& conversion);
-    // The same for codes that may not be there: without them the player
-    // converts the loaded table under the request's settings.
-    std::uint64_t play(const board::PlayRequest& request);
+    // A Play of the loaded table with no conversion made yet: the player
+    // converts it under these settings.
+    std::uint64_t play(const waveform::ConversionSettings& settings);
     // A Play was asked for and the player has not yet said it ended.
     bool playing() const { return !plays_.empty(); }
     // The Play that streams now (none when none): its table, settings and codes.

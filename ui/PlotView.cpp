@@ -57,6 +57,7 @@ void TPlotView::received(std::shared_ptr<const waveform::Preview> preview, std::
     shown_ = std::move(preview);
     shownNumber_ = number;
     shownTitle_ = askedTitle_;
+    if (shown_ && onShown_) onShown_(*shown_);
     update();
 }
 

@@ -53,6 +53,10 @@ public:
     // From the player's events: on when a stream starts, off when the last Play ends.
     void followPlayhead(bool on);
 
+    // Told each conversion as it lands on screen (the window keeps it for Play).
+    void setOnShown(std::function<void(const waveform::Preview&)> shown) {
+        onShown_ = std::move(shown);
+    }
     // The preview on screen, and whether it answers the last request.
     const waveform::Preview* preview() const { return shown_.get(); }
     const waveform::Table* askedTable() const { return askedTable_.get(); }
@@ -140,4 +144,5 @@ private:
     TVoltZoom dragZoom_;
     std::function<void(QPoint)> menuHandler_;
     std::function<QStringList()> keptFiles_;
+    std::function<void(const waveform::Preview&)> onShown_;
 };

@@ -1,54 +1,52 @@
 #include "ui/TableReading.h"
 
-#include "board/BoardLimits.h"
-#include "board/PlayerEvents.h"
-#include "waveform/LoadError.h"
-#include "waveform/Resample.h"
+#include "pipeline/Session.h"
+
+namespace {
+
+pipeline::TimeUse PipelineTimeUse(TTimeUse use) {
+    switch (use) {
+    case TTimeUse::Rate:
+        return pipeline::TimeUse::RateFromFile;
+    case TTimeUse::Resample:
+        return pipeline::TimeUse::Resample;
+    case TTimeUse::Channel:
+        break;
+    }
+    return pipeline::TimeUse::AsRead;
+}
+
+} // namespace
 
 TReadTable
 ReadTable(const std::string& path,
           const std::function<void(const std::shared_ptr<const waveform::FileText>&)>& onLines,
           const TReading& reading, const waveform::StopToken& stop) {
+    pipeline::Session session;
+    session.setReading({reading.choice, PipelineTimeUse(reading.time)});
+    pipeline::Settings settings;
+    if (reading.time == TTimeUse::Resample) settings.rateHz = reading.hz;
+    session.setSettings(settings);
+    pipeline::LoadNeeds needs;
+    needs.hint = reading.asWritten();
+    needs.advice = waveform::Advice::Window;
+    needs.timeAxis = true;
+    needs.onText = onLines;
+    const pipeline::Loaded& loaded = session.loadFile(path, needs, stop);
     TReadTable read;
-    read.loaded = waveform::LoadTable(path, onLines, reading.choice, stop);
-    read.recorded = read.loaded.table;
-    const waveform::Table& table = *read.recorded;
-    // A large table is looked at only when its time column is asked for:
-    // the look parses a whole column on the window's thread.
-    const bool small = table.fileText().text().size() <= waveform::kHintedBytes;
-    if (small || reading.time != TTimeUse::Channel) read.axis = waveform::RecordedTimeAxis(table);
-    if (reading.asWritten() && small)
-        read.hint = waveform::FindReadingHint(
-            table,
-            [&](const waveform::ReadChoice& c) {
-                return waveform::LoadTable(path, {}, c, stop.silent());
-            },
-            waveform::Advice::Window);
-    if (reading.time == TTimeUse::Channel) return read;
-    if (!read.axis) {
-        read.refused = "no column rises like a time axis";
+    read.recorded = loaded.recorded;
+    read.hint = loaded.hint;
+    read.axis = loaded.axis;
+    read.refused = loaded.time.refused;
+    read.warning = loaded.time.warning;
+    if (!read.refused.empty()) {
+        // The rows stay as read; the bar says why.
+        read.loaded = {read.recorded, waveform::Summary(path, *read.recorded)};
         return read;
     }
-    if (reading.time == TTimeUse::Resample) {
-        try {
-            read.loaded = Resampled(read, reading.hz, path);
-        } catch (const waveform::LoadError& e) {
-            // The rows stay as read; the bar says why.
-            read.refused = e.what();
-            return read;
-        }
-        read.warning = waveform::ResampleWarning(*read.axis, reading.hz, board::kBlockScans);
-        return read;
-    }
-    const waveform::AxisRate rate =
-        waveform::RateOfTimeAxis(*read.axis, board::kMinRateHz, board::kMaxRateHz, "Resample");
-    read.rateHz = rate.hz;
-    read.refused = rate.refused;
+    read.loaded = {session.table(), loaded.summary};
+    if (reading.time == TTimeUse::Rate) read.rateHz = session.settings().rateHz;
     return read;
-}
-
-waveform::LoadedTable Resampled(const TReadTable& read, int hz, const std::string& path) {
-    return waveform::ResampledTable(*read.recorded, *read.axis, hz, path);
 }
 
 TReading HintedReading(const waveform::ReadingHint& hint) {

@@ -2,7 +2,8 @@
 // How the window reads its table: the user's reading choice (lines left out,
 // columns, run), what a time column does (plays as a channel, gives the rate,
 // or gives the times the other columns are resampled at), and the hint for a
-// table read as written. Plain C++: the rules are waveform's, as in pellorin-play.
+// table read as written. Plain C++: the reading is the pipeline's, as in
+// pellorin-play; this holds the window's words for it.
 #include "waveform/ReadChoice.h"
 #include "waveform/ReadingHint.h"
 #include "waveform/StopToken.h"
@@ -35,15 +36,13 @@ struct TReadTable {
     std::string warning; // Resample: what is poor about the resampled copy, with the figures
 };
 
-// Reads the file (the file system's bytes) as `reading` says. Throws
-// LoadError, or Stopped once `stop` asks.
+// Reads the file (the file system's bytes, opened once) through the
+// pipeline's session as `reading` says. Throws LoadError, or Stopped once
+// `stop` asks.
 TReadTable
 ReadTable(const std::string& path,
           const std::function<void(const std::shared_ptr<const waveform::FileText>&)>& onLines,
           const TReading& reading, const waveform::StopToken& stop = {});
-
-// The recorded rows resampled at hz onto a table of their own named after path.
-waveform::LoadedTable Resampled(const TReadTable& read, int hz, const std::string& path);
 
 // The reading that follows a hint: its choice, the time column not played.
 TReading HintedReading(const waveform::ReadingHint& hint);

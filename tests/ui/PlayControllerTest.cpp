@@ -65,7 +65,7 @@ TEST(PlayController, PlaysAConversionAtThePlayersRateWithTheLoadedTable) {
 
     std::vector<Blocks> sent;
     for (const bool withCodes : {true, false}) {
-        SCOPED_TRACE(withCodes ? "a conversion" : "a request without codes");
+        SCOPED_TRACE(withCodes ? "a conversion" : "no conversion made yet");
         boardsim::ClearCallLog();
         Starts events;
         {
@@ -74,9 +74,7 @@ TEST(PlayController, PlaysAConversionAtThePlayersRateWithTheLoadedTable) {
             plays.loaded(table, "three.tsv - 3 Rows, 2 Cols");
             plays.player().setRate(2000);
             plays.player().setRepeat(false);
-            board::PlayRequest request;
-            request.settings = settings;
-            const std::uint64_t play = withCodes ? plays.play(conversion) : plays.play(request);
+            const std::uint64_t play = withCodes ? plays.play(conversion) : plays.play(settings);
             EXPECT_EQ(plays.fileName(play), "three.tsv");
             ASSERT_TRUE(events.waitEnded(1));
         }
