@@ -11,7 +11,14 @@ read: fresh processes, interleaved, medians of wall and CPU time (user + system,
       sums must agree; and the same calls inside this interpreter (numpy imported)
 codes: in one process, `pellorin.codes(a)` of a ROWS x COLS float64 array against the numpy
        expression that scales and rounds the same way (target <= 1.5; codes must agree)
-import: `python3 -c 'import pellorin'` against `python3 -c pass` (the difference, in ms)
+fresh: what the fresh process's read+codes is made of: the interpreter's start (`python3 -c
+       pass`), numpy's import, pellorin's, and the work (the rest), the work against
+       pellorin-play's whole run
+volts: in a fresh process, the peak resident memory volts() adds (the peak reset through
+       /proc/self/clear_refs first) over one float64 array of the table's size (target <= 1),
+       of a table already made, and of one made by volts() itself
+import: `python3 -c 'import pellorin'` against `python3 -c pass` (the difference, in ms), and
+        that importing maps no Qt library
 """
 import os
 import pathlib
@@ -117,7 +124,38 @@ a, b = statistics.median(mine), statistics.median(theirs)
 print(f"codes(array) {a:.3f} s, numpy {b:.3f} s: ratio {a / b:.2f} (target <= 1.5), "
       "codes equal")
 
-(imported, _, _), (bare, _, _) = median_of([sys.executable, "-c", "import pellorin"],
-                                           [sys.executable, "-c", "pass"])
+(imported, _, _), (bare, _, _), (with_numpy, _, _), (both, _, _) = median_of(
+    [sys.executable, "-c", "import pellorin"], [sys.executable, "-c", "pass"],
+    [sys.executable, "-c", "import numpy"], [sys.executable, "-c", "import numpy, pellorin"])
 print(f"import {1000 * (imported - bare):.0f} ms over a bare interpreter "
       f"({imported / bare:.2f} x its start; target <= 100 ms)")
+work = ours[0] - both
+print(f"fresh read+codes {ours[0]:.3f} s = interpreter start {bare:.3f} s + numpy's import "
+      f"{with_numpy - bare:.3f} s + pellorin's {both - with_numpy:.3f} s + the work "
+      f"{work:.3f} s (the work {work / cli:.2f} x pellorin-play's whole run; numpy's import "
+      "partly overlaps the conversion, so the work is a lower bound)")
+qt = subprocess.run([sys.executable, "-c", "import pellorin; print(sum('libQt' in line for line "
+                     "in open('/proc/self/maps')))"], env=env, check=True, stdout=subprocess.PIPE,
+                    text=True).stdout.strip()
+print(f"Qt libraries mapped after the import: {qt} (must be 0)")
+
+VOLTS_PEAK = """
+import sys, numpy, pellorin
+def kib(field):
+    return next(int(l.split()[1]) for l in open('/proc/self/status') if l.startswith(field))
+table = pellorin.read(sys.argv[1])
+if sys.argv[2] == 'made':
+    table.rows
+before = kib('VmRSS:')
+open('/proc/self/clear_refs', 'w').write('5')
+volts = table.volts()
+print((kib('VmHWM:') - before) * 1024, volts.nbytes)
+"""
+for state in ("made", "first"):
+    added, array = map(int, subprocess.run(
+        [sys.executable, "-c", VOLTS_PEAK, str(table), state], env=env, check=True,
+        stdout=subprocess.PIPE, text=True).stdout.split())
+    what = "a table already made" if state == "made" else "a table volts() makes"
+    print(f"volts() of {what}: peak memory added {added / 2**20:.0f} MiB = "
+          f"{added / array:.2f} x one float64 array of the table ({array / 2**20:.0f} MiB; "
+          "target <= 1)")

@@ -4,6 +4,7 @@
 #include "waveform/TableWarnings.h"
 
 #include <chrono>
+#include <optional>
 
 namespace pipeline {
 
@@ -14,6 +15,7 @@ Conversion Convert(std::shared_ptr<const waveform::Table>& table,
     conversion.settings = settings;
     const bool release = needs.releaseTable && !needs.warnings;
     const auto start = std::chrono::steady_clock::now();
+    std::optional<waveform::ConversionError> failed;
     try {
         conversion.codes = std::make_shared<const waveform::ScanBuffer>(
             release ? waveform::BuildScanBufferReleasing(std::move(table), settings.channels,
@@ -21,14 +23,16 @@ Conversion Convert(std::shared_ptr<const waveform::Table>& table,
                                                          board::kPadScans, stop)
                     : waveform::BuildScanBuffer(*table, settings.channels, settings.columnRanges,
                                                 settings.boardRange, board::kPadScans, stop));
-    } catch (const waveform::ConversionError&) {
+    } catch (const waveform::ConversionError& e) {
         conversion.failure = std::current_exception();
+        if (needs.nameFailure) failed = e;
     }
     conversion.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (needs.warnings)
-        conversion.warnings = waveform::TableWarnings(*table, settings, conversion.codes.get(),
-                                                      nullptr, needs.advice, stop);
+        conversion.warnings =
+            waveform::TableWarnings(*table, settings, conversion.codes.get(),
+                                    failed ? &*failed : nullptr, needs.advice, stop);
     return conversion;
 }
 

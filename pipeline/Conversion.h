@@ -28,13 +28,16 @@ struct Conversion {
 struct ConversionNeeds {
     bool warnings = true;
     waveform::Advice advice = waveform::Advice::Options;
+    // The warnings name the cell that stops the conversion: nothing else
+    // shows its error (a table's warnings asked for on their own).
+    bool nameFailure = false;
     // The table is read by nothing after its conversion: its text may go as
     // it is converted (the table is left empty then).
     bool releaseTable = false;
 };
 
 // Converts the loaded table as the player takes it. The conversion's own
-// error names a failed cell, so the warnings do not name it again. Throws
+// error names a failed cell, so the warnings name it only when asked. Throws
 // Stopped once stop asks for it.
 Conversion Convert(std::shared_ptr<const waveform::Table>& table,
                    const waveform::ConversionSettings& settings, const ConversionNeeds& needs,

@@ -6,7 +6,9 @@
 #include "waveform/StreamedCodes.h"
 #include "waveform/TextRoutines.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -28,46 +30,91 @@ void Session::clear() {
     conversion_.reset();
 }
 
+bool Session::hintable(const LoadNeeds& needs) const {
+    // A resampled table is no longer the file's to hint at.
+    return needs.hint && reading_.choice.isDefault() && reading_.time != TimeUse::Resample;
+}
+
+bool Session::streams(const LoadNeeds& needs, std::optional<std::uint64_t> size) const {
+    // A small table read as it stands is hinted from its whole text; the
+    // rest streams where it can.
+    return !needs.table && reading_.asItStands() && settings_.conversion.columnRanges.empty() &&
+           (!hintable(needs) || !size || *size > waveform::kHintedBytes);
+}
+
+waveform::StreamSettings Session::streamSettings(const LoadNeeds& needs) const {
+    waveform::StreamSettings stream;
+    stream.channels = settings_.conversion.channels;
+    stream.boardRange = settings_.conversion.boardRange;
+    stream.padScans = board::kPadScans;
+    stream.warnings = needs.warnings;
+    stream.advice = needs.advice;
+    return stream;
+}
+
+const Loaded& Session::keepStreamed(waveform::StreamedCodes streamed, const LoadNeeds& needs,
+                                    std::uint64_t textBytes, Clock::time_point start) {
+    auto conversion = std::make_shared<Conversion>();
+    conversion->settings = settings_.conversionFor(streamed.buffer.channels);
+    conversion->settings.columnRanges.clear();
+    conversion->codes = std::make_shared<const waveform::ScanBuffer>(std::move(streamed.buffer));
+    conversion->warnings = std::move(streamed.warnings);
+    conversion->seconds = SecondsSince(start);
+    conversion->streamed = true;
+    conversion_ = std::move(conversion);
+    needs_ = needs;
+    loaded_.summary = std::move(streamed.summary);
+    loaded_.textBytes = textBytes;
+    loaded_.seconds = conversion_->seconds;
+    loaded_.streamed = true;
+    return loaded_;
+}
+
 const Loaded& Session::loadFile(const std::string& path, const LoadNeeds& needs,
                                 const waveform::StopToken& stop, const Progress& progress) {
     clear();
     const auto start = Clock::now();
-    // A resampled table is no longer the file's to hint at.
-    const bool hinted =
-        needs.hint && reading_.choice.isDefault() && reading_.time != TimeUse::Resample;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    // A small table read as it stands is hinted from its whole text; the
-    // rest streams where it can.
-    if (!needs.table && reading_.asItStands() && settings_.conversion.columnRanges.empty() &&
-        (!hinted || error || size > waveform::kHintedBytes)) {
-        waveform::StreamSettings stream;
-        stream.channels = settings_.conversion.channels;
-        stream.boardRange = settings_.conversion.boardRange;
-        stream.padScans = board::kPadScans;
-        stream.warnings = needs.warnings;
-        stream.advice = needs.advice;
+    const std::optional<std::uint64_t> known =
+        error ? std::nullopt : std::optional<std::uint64_t>(size);
+    if (streams(needs, known)) {
+        waveform::StreamSettings stream = streamSettings(needs);
         stream.progress = progress;
-        if (auto streamed = waveform::StreamFileCodes(path, stream, stop)) {
-            auto conversion = std::make_shared<Conversion>();
-            conversion->settings = settings_.conversionFor(streamed->buffer.channels);
-            conversion->settings.columnRanges.clear();
-            conversion->codes =
-                std::make_shared<const waveform::ScanBuffer>(std::move(streamed->buffer));
-            conversion->warnings = std::move(streamed->warnings);
-            conversion->seconds = SecondsSince(start);
-            conversion->streamed = true;
-            conversion_ = std::move(conversion);
-            needs_ = needs;
-            loaded_.summary = std::move(streamed->summary);
-            loaded_.textBytes = error ? 0 : size;
-            loaded_.seconds = conversion_->seconds;
-            loaded_.streamed = true;
-            return loaded_;
-        }
+        if (auto streamed = waveform::StreamFileCodes(path, stream, stop))
+            return keepStreamed(std::move(*streamed), needs, known.value_or(0), start);
     }
     waveform::FileBytes bytes = waveform::ReadFileBytes(path, stop);
     if (progress) progress(bytes.text.size(), bytes.text.size());
+    return loadRead(std::move(bytes), path, needs, stop, start);
+}
+
+const Loaded& Session::loadBytes(std::shared_ptr<waveform::FileBytes> bytes,
+                                 const std::string& name, const LoadNeeds& needs,
+                                 const waveform::StopToken& stop) {
+    clear();
+    const auto start = Clock::now();
+    const std::string_view text = bytes->text;
+    if (bytes->change == waveform::SizeChange::None && streams(needs, text.size())) {
+        const waveform::ByteSource source = [text](std::uint64_t offset, char* into,
+                                                   std::size_t size) {
+            const std::size_t n =
+                offset < text.size() ? std::min<std::size_t>(size, text.size() - offset) : 0;
+            std::memcpy(into, text.data() + offset, n);
+            return n;
+        };
+        if (auto streamed =
+                waveform::StreamCodes(source, text.size(), name, streamSettings(needs), stop))
+            return keepStreamed(std::move(*streamed), needs, text.size(), start);
+    }
+    if (bytes.use_count() == 1) return loadRead(std::move(*bytes), name, needs, stop, start);
+    return loadRead(*bytes, name, needs, stop, start);
+}
+
+const Loaded& Session::loadRead(waveform::FileBytes bytes, const std::string& path,
+                                const LoadNeeds& needs, const waveform::StopToken& stop,
+                                Clock::time_point start) {
+    const bool hinted = hintable(needs);
     // The hint reads the same text again under other choices.
     std::string hintText;
     if (hinted && bytes.text.size() <= waveform::kHintedBytes) hintText = bytes.text;

@@ -9,9 +9,12 @@
 #include "waveform/Advice.h"
 #include "waveform/ReadingHint.h"
 #include "waveform/StopToken.h"
+#include "waveform/StreamedCodes.h"
 #include "waveform/Table.h"
+#include "waveform/TextRoutines.h"
 #include "waveform/TimeAxis.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +74,13 @@ public:
     // Throws LoadError, or Stopped once stop asks for it.
     const Loaded& loadFile(const std::string& path, const LoadNeeds& needs,
                            const waveform::StopToken& stop, const Progress& progress = {});
+    // A file's bytes read before, named `name` as the file is, read as
+    // loadFile reads the file: a table that need not be kept is converted as
+    // its bytes are read (one the file changed under while it was read is
+    // read whole, which says so). A whole load takes the text when nothing
+    // else holds the bytes, else a copy of it.
+    const Loaded& loadBytes(std::shared_ptr<waveform::FileBytes> bytes, const std::string& name,
+                            const LoadNeeds& needs, const waveform::StopToken& stop);
     // A text already read (standard input), named `name`: never hinted.
     const Loaded& loadText(std::string text, std::string_view name, const LoadNeeds& needs,
                            const waveform::StopToken& stop);
@@ -97,6 +107,16 @@ public:
     void clear();
 
 private:
+    bool hintable(const LoadNeeds& needs) const;
+    // Whether a load of `size` bytes (none: unknown) may stream.
+    bool streams(const LoadNeeds& needs, std::optional<std::uint64_t> size) const;
+    waveform::StreamSettings streamSettings(const LoadNeeds& needs) const;
+    const Loaded& keepStreamed(waveform::StreamedCodes streamed, const LoadNeeds& needs,
+                               std::uint64_t textBytes,
+                               std::chrono::steady_clock::time_point start);
+    const Loaded& loadRead(waveform::FileBytes bytes, const std::string& path,
+                           const LoadNeeds& needs, const waveform::StopToken& stop,
+                           std::chrono::steady_clock::time_point start);
     const Loaded& finishLoad(waveform::LoadedTable loaded, const LoadNeeds& needs,
                              const waveform::StopToken& stop, const std::string* hintText,
                              std::string_view name);

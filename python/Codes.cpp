@@ -2,7 +2,6 @@
 
 #include "python/OptionArgs.h"
 #include "python/Source.h"
-#include "python/TableObject.h"
 #include "waveform/HexLines.h"
 
 #include <pybind11/numpy.h>
@@ -27,15 +26,12 @@ namespace {
 py::object Codes(const py::object& source, const py::object& channels, const py::object& range,
                  const py::object& columnRanges, bool hex) {
     const cli::Options options = ParseOptions("array", CodeArgs(channels, range));
-    std::shared_ptr<const waveform::ScanBuffer> made;
-    // A file read as written is converted as its bytes are read, as the command
-    // line's dry run does it; the table is made only if the stream cannot be.
-    if (py::isinstance<TableObject>(source) && columnRanges.is_none()) {
-        if (auto streamed = StreamedCodes(source.cast<const TableObject&>(), options.channels,
-                                          options.range, 0))
-            made = std::make_shared<const waveform::ScanBuffer>(std::move(*streamed));
-    }
-    if (!made) made = ConvertSource(source, options, columnRanges, 0).codes;
+    const std::shared_ptr<const waveform::ScanBuffer> made =
+        ConvertSource(source, options, columnRanges, 0, [] {
+            // The codes go into a numpy array: numpy's import, a good part of
+            // a fresh interpreter's time, runs while a table's are made.
+            py::module_::import("numpy");
+        }).codes;
     const waveform::ScanBuffer& buffer = *made;
     if (hex) {
         py::list lines;

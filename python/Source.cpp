@@ -54,25 +54,23 @@ std::vector<int> ColumnRanges(const py::object& columnRanges, std::size_t column
 }
 
 SourceCodes ConvertSource(const py::object& source, const cli::Options& options,
-                          const py::object& columnRanges, std::size_t padScans) {
+                          const py::object& columnRanges, std::size_t padScans,
+                          const std::function<void()>& meanwhile) {
     SourceCodes out;
     if (py::isinstance<TableObject>(source)) {
         const TableObject& table = source.cast<const TableObject&>();
         out.name = table.name;
-        out.table = Loaded(table).table;
-        if (out.table->columnCount() == 0) RaiseLoadError(out.name + ": no column holds a number");
-        out.columnRanges = ColumnRanges(columnRanges, out.table->columnCount(), options.range);
-        std::optional<waveform::ConversionError> failure;
-        {
-            const py::gil_scoped_release unlocked;
-            try {
-                out.codes = std::make_shared<const waveform::ScanBuffer>(waveform::BuildScanBuffer(
-                    *out.table, options.channels, out.columnRanges, options.range, padScans));
-            } catch (const waveform::ConversionError& e) {
-                failure = e;
-            }
-        }
-        if (failure) RaiseConversionError(*failure, out.name);
+        waveform::ConversionSettings settings;
+        settings.channels = options.channels;
+        settings.boardRange = options.range;
+        // Per-column ranges are checked against the table's columns.
+        if (!columnRanges.is_none())
+            settings.columnRanges =
+                ColumnRanges(columnRanges, Loaded(table).table->columnCount(), options.range);
+        const auto conversion = TableConversion(table, settings, meanwhile);
+        out.codes = conversion->codes;
+        out.columnRanges = conversion->settings.columnRanges;
+        out.table = table.state->loaded.table;
         return out;
     }
     const py::array array = VoltsArray(source);

@@ -8,6 +8,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,10 +31,13 @@ pybind11::array VoltsArray(const pybind11::object& source);
 std::vector<int> ColumnRanges(const pybind11::object& columnRanges, std::size_t columns,
                               int boardRange);
 
-// Converts source with options' channels and range, padScans scans after its
-// rows. Raises ConversionError, LoadError (no column), TypeError/ValueError
-// for a source that is neither a table nor a 2-D array of numbers.
+// Converts source with options' channels and range: an array with padScans
+// scans after its rows, a table through its session (padded for the player,
+// shared with the next conversion of the same settings). Raises ConversionError, LoadError (no
+// column), TypeError/ValueError for a source that is neither a table nor a 2-D array of numbers.
+// `meanwhile` runs with the interpreter held while a table's codes are made.
 SourceCodes ConvertSource(const pybind11::object& source, const cli::Options& options,
-                          const pybind11::object& columnRanges, std::size_t padScans);
+                          const pybind11::object& columnRanges, std::size_t padScans,
+                          const std::function<void()>& meanwhile = {});
 
 } // namespace pellorin

@@ -1,21 +1,16 @@
 #include "python/TableObject.h"
 
-#include "board/PlayerEvents.h"
-#include "cli/TimeOptions.h"
+#include "cli/PipelineOptions.h"
 #include "python/Errors.h"
 #include "python/OptionArgs.h"
 #include "waveform/ConversionSettings.h"
 #include "waveform/NumberText.h"
-#include "waveform/ReadingHint.h"
-#include "waveform/StreamedCodes.h"
-#include "waveform/TableWarnings.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <future>
 #include <limits>
 
@@ -65,43 +60,59 @@ std::vector<std::string> ReadArgs(std::size_t skipLines, const py::object& colum
     return args;
 }
 
-// The hint pellorin-play prints for a table read as written (a file small
-// enough to be tried the other ways).
-std::optional<std::string> Hint(const std::string& path, const waveform::LoadedTable& loaded) {
-    if (loaded.table->fileText().text().size() > waveform::kHintedBytes) return std::nullopt;
-    const auto hint =
-        waveform::FindReadingHint(*loaded.table, [&](const waveform::ReadChoice& choice) {
-            return waveform::LoadTable(path, {}, choice);
-        });
+std::optional<std::string> HintText(const std::optional<waveform::ReadingHint>& hint) {
     if (!hint) return std::nullopt;
     return hint->why + "; try " + hint->options;
 }
 
+// What the table's own load keeps: the table and its hint. Its warnings are
+// made on their own (Table.warnings), not with every conversion.
+pipeline::LoadNeeds TableNeeds() {
+    pipeline::LoadNeeds needs;
+    needs.warnings = false;
+    return needs;
+}
+
 TableObject Read(const std::string& path, std::size_t skipLines, const py::object& columns,
                  const py::object& run, const py::object& time) {
-    cli::Options options = ParseOptions(path, ReadArgs(skipLines, columns, run, time));
+    const cli::Options options = ParseOptions(path, ReadArgs(skipLines, columns, run, time));
     TableObject table;
     table.name = cli::TableName(options);
-    const bool asWritten = options.read.isDefault() && !options.rateFromFile && !options.resample;
-    std::string refused;
+    TableObject::State& state = *table.state;
+    state.session.setReading(cli::ReadingOf(options));
+    state.session.setSettings(cli::SettingsOf(options));
+    pipeline::LoadNeeds needs = TableNeeds();
+    needs.timeName = cli::LoadNeedsOf(options).timeName;
     try {
         const py::gil_scoped_release unlocked;
-        if (asWritten) {
-            table.bytes = std::make_shared<waveform::FileBytes>(waveform::ReadFileBytes(path));
+        if (state.session.reading().asItStands()) {
+            state.bytes = std::make_shared<waveform::FileBytes>(waveform::ReadFileBytes(path));
         } else {
-            table.loaded = waveform::LoadTable(path, {}, options.read);
-            const cli::TimeOutcome time = cli::ApplyTimeOptions(options, table.loaded);
-            refused = time.refused;
-            table.timeWarning = time.warning;
-            if (refused.empty() && options.read.isDefault() && !options.resample)
-                table.hint = Hint(path, table.loaded);
+            state.session.loadFile(path, needs, {});
+            state.loaded = {state.session.table(), state.session.loaded().summary};
+            state.hint = HintText(state.session.loaded().hint);
         }
     } catch (const waveform::LoadError& e) {
         RaiseLoadError(table.name + ": " + e.what());
     }
-    if (!refused.empty()) RaiseLoadError(table.name + ": " + refused);
-    if (options.rateFromFile) table.rate = options.rate;
+    const pipeline::Loaded& loaded = state.session.loaded();
+    if (!loaded.time.refused.empty()) RaiseLoadError(table.name + ": " + loaded.time.refused);
+    table.timeWarning = loaded.time.warning;
+    if (options.rateFromFile) table.rate = state.session.settings().rateHz;
     return table;
+}
+
+// Makes the table of the bytes read, with the state locked.
+void MakeTable(const TableObject& table, TableObject::State& state) {
+    if (state.loaded.table || state.loadFailure) return;
+    try {
+        // Handed over whole, the bytes' text becomes the table's without a copy.
+        state.session.loadBytes(std::move(state.bytes), table.name, TableNeeds(), {});
+        state.loaded = {state.session.table(), state.session.loaded().summary};
+        state.hint = HintText(state.session.loaded().hint);
+    } catch (const waveform::LoadError& e) {
+        state.loadFailure = table.name + ": " + e.what();
+    }
 }
 
 // "line 2, column 2: ..." gives its place, "line 1 holds ..." its line; other
@@ -117,24 +128,17 @@ py::object Warning(const py::object& type, const std::string& text) {
 
 py::list Warnings(TableObject& table, const py::object& type) {
     if (table.warnings) return *table.warnings;
-    const waveform::Table& t = *Loaded(table).table;
-    waveform::ConversionSettings settings;
-    settings.columnRanges = waveform::FreshColumnRanges(t.columnCount(), settings.boardRange);
+    std::shared_ptr<const waveform::Table> t = Loaded(table).table;
     std::vector<std::string> texts;
     if (!table.timeWarning.empty()) texts.push_back(table.timeWarning);
     {
         const py::gil_scoped_release unlocked;
-        std::optional<waveform::ScanBuffer> buffer;
-        std::optional<waveform::ConversionError> failure;
-        try {
-            buffer = waveform::BuildScanBuffer(t, settings.channels, settings.columnRanges,
-                                               settings.boardRange, board::kPadScans);
-        } catch (const waveform::ConversionError& e) {
-            failure = e;
-        }
-        const std::vector<std::string> found = waveform::TableWarnings(
-            t, settings, buffer ? &*buffer : nullptr, failure ? &*failure : nullptr);
-        texts.insert(texts.end(), found.begin(), found.end());
+        const pipeline::Settings defaults;
+        pipeline::ConversionNeeds needs;
+        needs.nameFailure = true;
+        const pipeline::Conversion conversion =
+            pipeline::Convert(t, defaults.conversionFor(t->columnCount()), needs, {});
+        texts.insert(texts.end(), conversion.warnings.begin(), conversion.warnings.end());
     }
     py::list warnings;
     for (const std::string& text : texts)
@@ -175,54 +179,67 @@ py::array_t<double> Volts(const TableObject& table) {
 } // namespace
 
 const waveform::LoadedTable& Loaded(const TableObject& table) {
-    if (table.loadFailure) RaiseLoadError(*table.loadFailure);
-    if (!table.bytes) return table.loaded;
-    const std::shared_ptr<waveform::FileBytes> bytes = std::move(table.bytes);
-    std::string held = bytes.use_count() == 1 ? std::move(bytes->text) : bytes->text;
-    try {
-        auto text = waveform::MakeFileText(std::move(held), 0, {}, bytes->change, bytes->bytesRead);
-        auto made =
-            std::make_shared<const waveform::Table>(waveform::Table::Clean(std::move(text)));
-        std::string summary = waveform::Summary(table.name, *made);
-        table.loaded = waveform::LoadedTable{std::move(made), std::move(summary)};
-        table.hint = Hint(table.name, table.loaded);
-    } catch (const waveform::LoadError& e) {
-        table.loadFailure = table.name + ": " + e.what();
-        RaiseLoadError(*table.loadFailure);
-    }
-    return table.loaded;
-}
-
-std::optional<waveform::ScanBuffer> StreamedCodes(const TableObject& table, std::size_t channels,
-                                                  int boardRange, std::size_t padScans) {
-    // A file that changed while it was read is left to the whole load, which says so.
-    if (!table.bytes || table.bytes->change != waveform::SizeChange::None) return std::nullopt;
-    waveform::StreamSettings settings;
-    settings.channels = channels;
-    settings.boardRange = boardRange;
-    settings.padScans = padScans;
-    auto pending =
-        std::async(std::launch::async, [bytes = table.bytes, name = table.name, settings] {
-            const std::string& text = bytes->text;
-            const waveform::ByteSource source = [&text](std::uint64_t offset, char* into,
-                                                        std::size_t size) {
-                const std::size_t n =
-                    offset < text.size() ? std::min<std::size_t>(size, text.size() - offset) : 0;
-                std::memcpy(into, text.data() + offset, n);
-                return n;
-            };
-            return waveform::StreamCodes(source, text.size(), name, settings);
-        });
-    // The codes go into a numpy array: numpy's import, a good part of a fresh
-    // interpreter's time, runs while they are converted.
-    py::module_::import("numpy");
-    std::optional<waveform::StreamedCodes> streamed;
+    TableObject::State& state = *table.state;
     {
         const py::gil_scoped_release unlocked;
-        streamed = pending.get();
+        const std::lock_guard held(state.lock);
+        MakeTable(table, state);
     }
-    if (!streamed) return std::nullopt;
-    return std::move(streamed->buffer);
+    if (state.loadFailure) RaiseLoadError(*state.loadFailure);
+    return state.loaded;
+}
+
+std::shared_ptr<const pipeline::Conversion>
+TableConversion(const TableObject& table, const waveform::ConversionSettings& settings,
+                const std::function<void()>& meanwhile) {
+    TableObject::State& state = *table.state;
+    struct Converted {
+        std::shared_ptr<const pipeline::Conversion> conversion;
+        std::string failure; // a LoadError's text
+    };
+    auto pending = std::async(std::launch::async, [&]() -> Converted {
+        const std::lock_guard held(state.lock);
+        pipeline::Settings wanted = state.session.settings();
+        wanted.conversion = settings;
+        state.session.setSettings(wanted);
+        if (!settings.columnRanges.empty()) MakeTable(table, state);
+        if (state.loadFailure) return {nullptr, *state.loadFailure};
+        // A file read as written streams into codes; the session keeps them
+        // for the next call with the same settings.
+        if (!state.loaded.table && !state.session.conversion({})) {
+            pipeline::LoadNeeds needs;
+            needs.table = false;
+            needs.warnings = false;
+            needs.hint = false;
+            try {
+                state.session.loadBytes(state.bytes, table.name, needs, {});
+            } catch (const waveform::LoadError& e) {
+                state.loadFailure = table.name + ": " + e.what();
+                return {nullptr, *state.loadFailure};
+            }
+        }
+        // Without a numeric column every scan would be the zero-volt code.
+        const auto& loaded = state.session.table();
+        if (loaded && loaded->columnCount() == 0)
+            return {nullptr, table.name + ": no column holds a number"};
+        return {state.session.conversion({}), {}};
+    });
+    if (meanwhile) meanwhile();
+    Converted converted;
+    {
+        const py::gil_scoped_release unlocked;
+        converted = pending.get();
+    }
+    if (!converted.failure.empty()) RaiseLoadError(converted.failure);
+    std::shared_ptr<const pipeline::Conversion> conversion = std::move(converted.conversion);
+    if (!conversion->codes) {
+        try {
+            std::rethrow_exception(conversion->failure);
+        } catch (const waveform::ConversionError& e) {
+            RaiseConversionError(e, table.name);
+        }
+    }
+    return conversion;
 }
 
 void BindTable(py::module_& m) {
@@ -251,7 +268,7 @@ void BindTable(py::module_& m) {
             "hint",
             [](const TableObject& t) {
                 Loaded(t);
-                return t.hint;
+                return t.state->hint;
             },
             "The reading hint ('line 1 is a header; try --skip-lines 1'), or None.")
         .def_readonly("rate", &TableObject::rate,

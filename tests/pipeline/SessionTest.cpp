@@ -5,6 +5,7 @@
 #include "waveform/BoardRange.h"
 #include "waveform/HexLines.h"
 #include "waveform/LoadError.h"
+#include "waveform/TextRoutines.h"
 
 #include "TestFiles.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,7 @@ TEST(Session, GivesWhatPellorinPlayPrintsForTheExamplesAndRealRecordings) {
     const std::vector<fs::path> files = Tables();
     ASSERT_FALSE(files.empty());
     std::size_t streamed = 0;
+    std::size_t streamedBytes = 0;
     for (const fs::path& file : files) {
         for (const auto& [channels, range] : {std::pair{std::size_t{2}, 2}, {std::size_t{16}, 1}}) {
             SCOPED_TRACE(file.filename().string() + ", " + std::to_string(channels) + " channels");
@@ -92,8 +95,9 @@ TEST(Session, GivesWhatPellorinPlayPrintsForTheExamplesAndRealRecordings) {
                 unhinted.erase(from, unhinted.find('\n', at) + 1 - from);
             }
             // Read whole (a Play keeps its table) and, without a hint, converted
-            // as read (a dry run).
-            for (const bool keepTable : {true, false}) {
+            // as read (a dry run); from the file, or from its bytes read before.
+            for (const auto& [keepTable, fromBytes] :
+                 {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
                 pipeline::Session session;
                 session.setSettings(SettingsFor(channels, range));
                 pipeline::LoadNeeds needs;
@@ -101,22 +105,38 @@ TEST(Session, GivesWhatPellorinPlayPrintsForTheExamplesAndRealRecordings) {
                 needs.hint = keepTable;
                 std::string got;
                 try {
-                    const pipeline::Loaded& loaded = session.loadFile(file.string(), needs, {});
+                    const pipeline::Loaded& loaded =
+                        fromBytes ? session.loadBytes(std::make_shared<waveform::FileBytes>(
+                                                          waveform::ReadFileBytes(file.string())),
+                                                      file.string(), needs, {})
+                                  : session.loadFile(file.string(), needs, {});
                     if (session.table() && session.table()->columnCount() == 0) continue;
                     const auto conversion = session.conversion({});
                     ASSERT_NE(conversion, nullptr);
                     streamed += conversion->streamed ? 1 : 0;
+                    streamedBytes += conversion->streamed && fromBytes ? 1 : 0;
                     got = AsPrinted(file.filename().string(), loaded, *conversion);
                     if (!conversion->codes) continue; // the message is pellorin-play's own
                 } catch (const waveform::LoadError&) {
                     continue;
                 }
                 EXPECT_EQ(got, keepTable ? printed : unhinted)
-                    << (keepTable ? "read whole" : "streamed");
+                    << (keepTable ? "read whole" : "streamed") << (fromBytes ? ", from bytes" : "");
             }
         }
     }
     EXPECT_GT(streamed, 0u);
+    EXPECT_GT(streamedBytes, 0u);
+}
+
+TEST(Session, ATableMadeOfBytesAnotherHoldsLeavesThemWhole) {
+    auto bytes = std::make_shared<waveform::FileBytes>();
+    bytes->text = "1\t2\n3\t4\n";
+    pipeline::Session session;
+    session.loadBytes(bytes, "t.tsv", {}, {});
+    ASSERT_NE(session.table(), nullptr);
+    EXPECT_EQ(session.loaded().summary, "t.tsv - 2 Rows, 2 Cols");
+    EXPECT_EQ(bytes->text, "1\t2\n3\t4\n");
 }
 
 TEST(Session, AStreamedPlaySendsTheBoardWhatAWholeReadPlaySends) {

@@ -63,6 +63,49 @@ def test_read_options_mean_what_the_command_lines_mean():
     assert table.summary == cli(path, "--dry-run", *options).stdout.splitlines()[0]
 
 
+READINGS = [
+    ("ltspice_tran_step_vout.txt", {"skip_lines": 2, "columns": "2-", "run": "all"}),
+    ("ltspice_tran_step_vout.txt", {"skip_lines": 2, "columns": [2], "run": 2}),
+    ("labview_lvm_multi_xcol.lvm", {"skip_lines": 23, "columns": [2, 4], "run": 1}),
+    ("agilent_mso7034a_asciixy_ch1.csv", {"skip_lines": 2, "columns": [2]}),
+    ("picoscope6_export_2ch_units_row.txt", {"skip_lines": 3, "time": "rate"}),
+    ("picoscope6_export_2ch_units_row.txt", {"skip_lines": 3, "time": 2000}),
+    ("rigol_ds1102e_csv_ch1.csv", {"skip_lines": 2, "time": 1000}),
+    ("sine-2ch.tsv", {"time": "rate"}),
+    ("sine-2ch.tsv", {"skip_lines": 1, "columns": "3,1"}),
+]
+
+
+def flags_of(reading):
+    """pellorin-play's options for read()'s keywords."""
+    flags = []
+    for name, value in reading.items():
+        if name == "time":
+            flags += ["--rate", "file"] if value == "rate" else ["--resample", value]
+        else:
+            text = ",".join(map(str, value)) if isinstance(value, list) else value
+            flags += ["--" + name.replace("_", "-"), text]
+    return flags
+
+
+@pytest.mark.parametrize("name,reading", READINGS,
+                         ids=[" ".join([n, *map(str, flags_of(r))]) for n, r in READINGS])
+def test_each_reading_gives_the_command_lines_table_and_codes(name, reading):
+    path = next(p for p in TABLES if p.name == name)
+    flags = flags_of(reading)
+    status, lines, error = cli_codes(path, *flags)
+    try:
+        table = pellorin.read(str(path), **reading)
+        hex_lines = pellorin.codes(table, hex=True)
+    except pellorin.LoadError as e:
+        assert status == 1 and str(e) == error
+        return
+    assert status == 0, error
+    assert hex_lines == lines
+    assert table.summary == cli(path, "--dry-run", *flags).stdout.splitlines()[0]
+    assert (table.rate is not None) == (reading.get("time") == "rate")
+
+
 def write_table(tmp_path, rows):
     path = tmp_path / "t.tsv"
     path.write_text("".join("\t".join(row) + "\n" for row in rows))
