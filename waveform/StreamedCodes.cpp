@@ -207,6 +207,7 @@ private:
 
     LoadedTable first_; // the first piece's table: its header and leading rows
     std::optional<detail::StreamedWarnings> warnings_;
+    std::optional<EnvelopeGatherer> envelope_;
     std::atomic<std::size_t> piecesDone_{0};
     std::mutex progressMutex_;
 };
@@ -221,6 +222,10 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
     } else {
         end = bytes.lineStartAfter(piece_ - 1);
     }
+    if (settings_.keep)
+        settings_.keep(0, std::string_view(bytes.data(), pieces_ == 1
+                                                             ? bytes.size()
+                                                             : std::min(bytes.size(), piece_)));
     std::string text(bytes.data(), end);
     // A NUL ends the whole text, a byte order mark shifts it: the whole load reads those.
     if (text.find('\0') != std::string::npos || text.starts_with("\xef\xbb\xbf")) throw GiveUp{};
@@ -301,6 +306,10 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
                                           table.fileText().end().openLastLine};
         warnings_->gather(0, pieceRows, detail::StreamedWarnings::LeadingRows(table, channels));
     }
+    if (settings_.envelope) {
+        envelope_.emplace(channels, capacityRows_, pieces_);
+        envelope_->fold(0, codes_, 0, rows);
+    }
     first_ = std::move(loaded);
     pieceDone();
 }
@@ -346,8 +355,12 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
         end = bytes.lineStartAfter(piece_);
     }
     char* const text = bytes.data();
-    // A wider row adds channels, or, for the warnings, a column.
-    const bool narrow = settings_.warnings || width_ < settings_.channels;
+    if (settings_.keep && bytes.size() > 1) {
+        const std::size_t own = bytes.size() - 1; // from the piece's first byte on
+        settings_.keep(nominal, std::string_view(text + 1, last ? own : std::min(own, piece_)));
+    }
+    // A wider row adds channels, or, for the warnings and the plot, a column.
+    const bool narrow = settings_.warnings || settings_.envelope || width_ < settings_.channels;
     if (!CutPieceLines(text, begin, end, separator_,
                        narrow ? width_ : std::numeric_limits<std::size_t>::max(), lines))
         throw GiveUp{};
@@ -375,6 +388,11 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
                                           settled_,
                                           !lines.empty() && lines.back().end == end};
         warnings_->gather(k, pieceRows);
+    }
+    if (envelope_) {
+        // Rows whose codes are not known yet are folded at the end.
+        const std::size_t known = first + (run.leadingRepeats + channels - 1) / channels;
+        envelope_->fold(k, codes_, known, first + lines.size());
     }
 }
 
@@ -437,6 +455,7 @@ std::optional<StreamedCodes> Streamer::run(std::string_view name) {
     ScanBuffer& buffer = result.buffer;
     buffer.rows = rows;
     buffer.codes.resize((rows + settings_.padScans) * channels);
+    if (envelope_) result.envelope = envelope_->finish(codes_, rows);
     detail::RepeatIntoPadding(buffer.codes.data(), rows * channels, buffer.codes.size());
     result.summary = SummaryLine(name, rows, firstRowCells_);
     if (warnings_) {
@@ -444,6 +463,7 @@ std::optional<StreamedCodes> Streamer::run(std::string_view name) {
         if (!warnings) return std::nullopt;
         result.warnings = std::move(*warnings);
     }
+    result.head = std::move(first_.table);
     return result;
 }
 
