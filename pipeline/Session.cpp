@@ -6,6 +6,7 @@
 #include "waveform/StreamedCodes.h"
 #include "waveform/TextRoutines.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -25,6 +26,7 @@ double SecondsSince(Clock::time_point start) {
 void Session::clear() {
     loaded_ = {};
     table_.reset();
+    head_.reset();
     conversion_.reset();
 }
 
@@ -37,33 +39,50 @@ const Loaded& Session::loadFile(const std::string& path, const LoadNeeds& needs,
         needs.hint && reading_.choice.isDefault() && reading_.time != TimeUse::Resample;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    // A small table read as it stands is hinted from its whole text; the
-    // rest streams where it can.
-    if (!needs.table && reading_.asItStands() && settings_.conversion.columnRanges.empty() &&
-        (!hinted || error || size > waveform::kHintedBytes)) {
-        waveform::StreamSettings stream;
-        stream.channels = settings_.conversion.channels;
-        stream.boardRange = settings_.conversion.boardRange;
-        stream.padScans = board::kPadScans;
-        stream.warnings = needs.warnings;
-        stream.advice = needs.advice;
-        stream.progress = progress;
-        if (auto streamed = waveform::StreamFileCodes(path, stream, stop)) {
+    // A table read as it stands is converted as it is read. A small one
+    // that wants a hint but not its table is read whole (the hint needs the
+    // whole text); one whose table is kept keeps the text the stream reads.
+    const bool keep = needs.table && !error;
+    if (reading_.asItStands() && settings_.conversion.columnRanges.empty() &&
+        (keep || !hinted || error || size > waveform::kHintedBytes)) {
+        std::string kept;
+        if (keep) kept.resize(size);
+        if (auto streamed = streamFile(path, needs, keep ? &kept : nullptr, stop, progress)) {
             auto conversion = std::make_shared<Conversion>();
             conversion->settings = settings_.conversionFor(streamed->buffer.channels);
             conversion->settings.columnRanges.clear();
             conversion->codes =
                 std::make_shared<const waveform::ScanBuffer>(std::move(streamed->buffer));
             conversion->warnings = std::move(streamed->warnings);
-            conversion->seconds = SecondsSince(start);
+            conversion->envelope = std::move(streamed->envelope);
             conversion->streamed = true;
+            if (!keep) {
+                conversion->seconds = SecondsSince(start);
+                conversion_ = std::move(conversion);
+                head_ = std::move(streamed->head);
+                needs_ = needs;
+                loaded_.summary = std::move(streamed->summary);
+                loaded_.textBytes = error ? 0 : size;
+                loaded_.seconds = conversion_->seconds;
+                loaded_.streamed = true;
+                return loaded_;
+            }
+            // The kept text's lines are cut again for the table; its cells are not read again.
+            std::string hintText;
+            if (hinted && size <= waveform::kHintedBytes) hintText = kept;
+            auto text =
+                waveform::MakeFileText(std::move(kept), 0, stop, waveform::SizeChange::None, size);
+            auto table = std::make_shared<const waveform::Table>(
+                waveform::Table::Clean(std::move(text), reading_.choice, stop));
+            conversion->settings = settings_.conversionFor(table->columnCount());
+            const Loaded& loaded =
+                finishLoad({std::move(table), std::move(streamed->summary)}, needs, stop,
+                           hintText.empty() ? nullptr : &hintText, path);
+            conversion->seconds = SecondsSince(start);
             conversion_ = std::move(conversion);
-            needs_ = needs;
-            loaded_.summary = std::move(streamed->summary);
-            loaded_.textBytes = error ? 0 : size;
             loaded_.seconds = conversion_->seconds;
             loaded_.streamed = true;
-            return loaded_;
+            return loaded;
         }
     }
     waveform::FileBytes bytes = waveform::ReadFileBytes(path, stop);
@@ -80,6 +99,28 @@ const Loaded& Session::loadFile(const std::string& path, const LoadNeeds& needs,
                                       hinted && !hintText.empty() ? &hintText : nullptr, path);
     loaded_.seconds = SecondsSince(start);
     return loaded;
+}
+
+std::optional<waveform::StreamedCodes>
+Session::streamFile(const std::string& path, const LoadNeeds& needs, std::string* kept,
+                    const waveform::StopToken& stop, const Progress& progress) const {
+    waveform::StreamSettings stream;
+    stream.channels = settings_.conversion.channels;
+    stream.boardRange = settings_.conversion.boardRange;
+    stream.padScans = board::kPadScans;
+    stream.warnings = needs.warnings;
+    stream.advice = needs.advice;
+    stream.envelope = needs.envelope;
+    stream.progress = progress;
+    if (kept) {
+        // Each piece copies its own bytes: the pieces never write the same byte.
+        stream.keep = [&text = *kept](std::uint64_t offset, std::string_view bytes) {
+            if (offset >= text.size()) return; // grown past its size: the whole load takes over
+            const std::size_t n = std::min<std::uint64_t>(bytes.size(), text.size() - offset);
+            std::copy_n(bytes.data(), n, text.data() + offset);
+        };
+    }
+    return waveform::StreamFileCodes(path, stream, stop);
 }
 
 const Loaded& Session::loadText(std::string text, std::string_view name, const LoadNeeds& needs,
@@ -145,6 +186,7 @@ std::shared_ptr<const Conversion> Session::conversion(const waveform::StopToken&
     ConversionNeeds needs;
     needs.warnings = needs_.warnings;
     needs.advice = needs_.advice;
+    needs.envelope = needs_.envelope;
     needs.releaseTable = needs_.releaseText && !needs_.table;
     conversion_ = std::make_shared<const Conversion>(Convert(table_, wanted, needs, stop));
     return conversion_;

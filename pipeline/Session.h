@@ -9,6 +9,7 @@
 #include "waveform/Advice.h"
 #include "waveform/ReadingHint.h"
 #include "waveform/StopToken.h"
+#include "waveform/StreamedCodes.h"
 #include "waveform/Table.h"
 
 #include <cstdint>
@@ -22,8 +23,11 @@ namespace pipeline {
 
 // What a load must keep and find besides the codes.
 struct LoadNeeds {
-    bool table = true;    // the table itself (a plot); false: its codes do (a dry run, a Play)
+    // The table itself (the window: its raw data, its columns' menus); false:
+    // its codes do (a dry run, a Play, a picture).
+    bool table = true;
     bool warnings = true; // the conversion's warnings
+    bool envelope = true; // the conversion's envelope, for a plot
     bool hint = true;     // a reading hint for a table read as it stands
     // Nothing reads the table after its conversion, not even to name a cell
     // that fails (a quiet dry run): read whole, its text goes as it is converted.
@@ -53,9 +57,10 @@ public:
     void setSettings(Settings settings) { settings_ = std::move(settings); }
 
     // Reads the file, opened once, as the reading says (a hint's other
-    // readings use the same text). A table read as it stands whose table is
-    // not needed is converted as it is read, with its warnings; where that
-    // cannot give the whole load's answer, the whole load reads it. The
+    // readings use the same text). A table read as it stands is converted as
+    // it is read, with its warnings and envelope (a kept table is then made
+    // from the text read, and conversion() for these settings is that one);
+    // where that cannot give the whole load's answer, the whole load reads it. The
     // table before is gone first; a failed or stopped load leaves none.
     // Throws LoadError, or Stopped once stop asks for it.
     const Loaded& loadFile(const std::string& path, const LoadNeeds& needs,
@@ -74,6 +79,10 @@ public:
     // rows (the player takes the codes, and of the table only its rows).
     // Null when neither is.
     std::shared_ptr<const waveform::Table> playTable() const;
+    // The table whose columns a plot names: the loaded one, or for codes
+    // converted as they were read the table of the file's first lines (the
+    // same columns). Null when neither is.
+    std::shared_ptr<const waveform::Table> plotTable() const { return table_ ? table_ : head_; }
     const Loaded& loaded() const { return loaded_; }
 
     // The conversion of the table for the settings, made once per table and
@@ -84,6 +93,12 @@ public:
     void clear();
 
 private:
+    // The file's codes, converted as it is read; its text into `kept`
+    // where given (sized to the file).
+    std::optional<waveform::StreamedCodes> streamFile(const std::string& path,
+                                                      const LoadNeeds& needs, std::string* kept,
+                                                      const waveform::StopToken& stop,
+                                                      const Progress& progress) const;
     const Loaded& finishLoad(waveform::LoadedTable loaded, const LoadNeeds& needs,
                              const waveform::StopToken& stop, const std::string* hintText,
                              std::string_view name);
@@ -93,6 +108,7 @@ private:
     LoadNeeds needs_;
     Loaded loaded_;
     std::shared_ptr<const waveform::Table> table_;
+    std::shared_ptr<const waveform::Table> head_; // a streamed load's first lines
     std::shared_ptr<const Conversion> conversion_;
 };
 

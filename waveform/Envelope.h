@@ -20,6 +20,8 @@ public:
         std::size_t span = 0;    // scans per entry
         std::size_t entries = 0; // per channel
         CodeVector min, max;     // entry-major: [e * channels + ch]
+
+        bool operator==(const Level&) const = default;
     };
 
     Envelope() = default;
@@ -33,6 +35,7 @@ public:
     std::size_t scans() const { return scans_; }
     const std::vector<Level>& levels() const { return levels_; }
     std::size_t memoryBytes() const;
+    bool operator==(const Envelope&) const = default;
 
     // Lowest and highest code of channel ch over scans [begin, end), exactly;
     // reads at most 2 * (kFold - 1) values per level. begin < end <= scans().
