@@ -1,9 +1,9 @@
 #include "waveform/StreamedCodes.h"
 
 #include "waveform/BoardRange.h"
-#include "waveform/ByteScan.h"
 #include "waveform/ConversionSettings.h"
 #include "waveform/LargeMemory.h"
+#include "waveform/LineCut.h"
 #include "waveform/LoadError.h"
 #include "waveform/MemoryBudget.h"
 #include "waveform/OpenFile.h"
@@ -14,11 +14,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -96,63 +94,6 @@ private:
 
 // Tabs or commas between the cells, as the first piece was read.
 enum class Separator { Tabs, Commas };
-
-// The lines of text[begin, end) as the line cutter finds them: CR LF, a lone
-// CR and a lone LF each end a line; a break at the end adds no empty line.
-// In the same pass the text is checked against the first piece's reading
-// and made tab-separated: false where the whole text could read otherwise
-// (a NUL; a comma in a tab text; a tab or ';' in a comma text), or a line
-// has more than `cells` cells.
-bool CutPieceLines(char* text, std::size_t begin, std::size_t end, Separator separator,
-                   std::size_t cells, std::vector<LineSpan>& lines) {
-    lines.clear();
-    std::size_t start = begin;
-    bool skipLf = false;        // the LF of a CR LF, already counted
-    std::size_t tabsBefore = 0; // tabs in the blocks before this one
-    std::size_t lineTabs = 0;   // tabs before the line's start
-    for (std::size_t at = begin; at < end; at += detail::Block64::kSize) {
-        const std::size_t n = std::min(detail::Block64::kSize, end - at);
-        detail::Block64 block = n == detail::Block64::kSize
-                                    ? detail::Block64(text + at)
-                                    : detail::Block64::Partial(text + at, n);
-        const std::uint64_t inside =
-            n == detail::Block64::kSize ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-        if (separator == Separator::Tabs) {
-            if (block.match('\0', ',') & inside) return false;
-        } else {
-            if (block.match('\0', '\t', ';') & inside) return false;
-            block.replace(',', '\t');
-            block.store(text + at, n);
-        }
-        const std::uint64_t tabs = block.match('\t') & inside;
-        for (std::uint64_t breaks = block.match('\n', '\r') & inside; breaks;
-             breaks &= breaks - 1) {
-            const int bit = std::countr_zero(breaks);
-            const std::size_t i = at + static_cast<std::size_t>(bit);
-            if (skipLf) {
-                skipLf = false;
-                if (text[i] == '\n') continue;
-            }
-            const std::size_t tabsAt =
-                tabsBefore +
-                static_cast<std::size_t>(std::popcount(tabs & ((std::uint64_t{1} << bit) - 1)));
-            if (tabsAt - lineTabs >= cells) return false;
-            lineTabs = tabsAt;
-            lines.push_back({start, i});
-            start = i + 1;
-            if (text[i] == '\r' && i + 1 < end && text[i + 1] == '\n') {
-                skipLf = true;
-                ++start;
-            }
-        }
-        tabsBefore += static_cast<std::size_t>(std::popcount(tabs));
-    }
-    if (start < end) {
-        if (tabsBefore - lineTabs >= cells) return false;
-        lines.push_back({start, end});
-    }
-    return true;
-}
 
 constexpr std::size_t kRowsUnknown = static_cast<std::size_t>(-1);
 constexpr std::size_t kRowsAbandoned = static_cast<std::size_t>(-2);
@@ -361,8 +302,10 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
     }
     // A wider row adds channels, or, for the warnings and the plot, a column.
     const bool narrow = settings_.warnings || settings_.envelope || width_ < settings_.channels;
-    if (!CutPieceLines(text, begin, end, separator_,
-                       narrow ? width_ : std::numeric_limits<std::size_t>::max(), lines))
+    // The whole text could read otherwise, or a row is wider than allowed.
+    std::size_t cells = 0;
+    if (!detail::CutPlainLines(text, begin, end, separator_ == Separator::Commas, lines, cells) ||
+        (narrow && cells > width_))
         throw GiveUp{};
 
     const std::size_t first = waitForRowsBefore(k);
