@@ -111,19 +111,11 @@ bool CutRange(const char* data, std::size_t from, std::size_t to, LineCutter& cu
         told = at;
         toldLines = cutter.lineCount();
     };
-    for (std::size_t i = from; i < to; i += Block64::kSize) {
-        if (((i - from) & kStopCheckMask) == 0) {
-            ThrowIfStopped(stop);
-            tell(i);
-        }
-        // The break branches mispredict often, which stalls the hardware
-        // prefetcher; ask for the memory ahead explicitly.
-        __builtin_prefetch(data + i + 1024);
-        const std::size_t n = std::min(Block64::kSize, to - i);
-        const bool whole = n == Block64::kSize;
-        Block64 block = whole ? Block64(data + i) : Block64::Partial(data + i, n);
-        const std::uint64_t inside = whole ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-        if (!prepare(block, i, n, inside)) return false;
+    // 1: the text ended or the limit is reached; -1: abandoned; 0: go on.
+    const auto cut = [&](Block64 & block, std::size_t at, std::size_t n, std::uint64_t inside)
+                         __attribute__((always_inline))
+                             ->int {
+        if (!prepare(block, at, n, inside)) return -1;
         std::uint64_t breaks = block.match('\n', '\r', '\0') & inside;
         std::uint64_t tabs = block.match('\t') & inside;
         while (breaks) {
@@ -131,11 +123,29 @@ bool CutRange(const char* data, std::size_t from, std::size_t to, LineCutter& cu
             const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
             cutter.addTabs(CountBits(tabs & below));
             tabs &= ~below;
-            if (!cutter.onBreak(i + static_cast<std::size_t>(bit))) return true;
-            if (cutter.lineCount() >= limit) return true;
+            if (!cutter.onBreak(at + static_cast<std::size_t>(bit)) || cutter.lineCount() >= limit)
+                return 1;
             breaks &= breaks - 1;
         }
         cutter.addTabs(CountBits(tabs));
+        return 0;
+    };
+    std::size_t i = from;
+    for (; i + Block64::kSize <= to; i += Block64::kSize) {
+        if (((i - from) & kStopCheckMask) == 0) {
+            ThrowIfStopped(stop);
+            tell(i);
+        }
+        // The break branches mispredict often, which stalls the hardware
+        // prefetcher; ask for the memory ahead explicitly.
+        __builtin_prefetch(data + i + 1024);
+        Block64 block(data + i);
+        if (const int ended = cut(block, i, Block64::kSize, ~std::uint64_t{0})) return ended > 0;
+    }
+    if (i < to) {
+        Block64 block = Block64::Partial(data + i, to - i);
+        if (const int ended = cut(block, i, to - i, (std::uint64_t{1} << (to - i)) - 1))
+            return ended > 0;
     }
     tell(to);
     return true;
