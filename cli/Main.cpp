@@ -21,7 +21,9 @@
 
 #include <clocale>
 #include <exception>
+#include <future>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -83,11 +85,11 @@ int Run(int argc, char** argv) {
     session.setReading(cli::ReadingOf(options));
     session.setSettings(cli::SettingsOf(options));
     const pipeline::LoadNeeds needs = cli::LoadNeedsOf(options);
-    try {
+    const auto load = [&]() -> std::optional<int> {
         // "-" is standard input, so that a script can pipe a table in.
         if (!options.generate.empty()) {
             waveform::LoadedTable generated;
-            if (const auto ended = cli::GenerateInto(options, generated, stop)) return *ended;
+            if (const auto ended = cli::GenerateInto(options, generated, stop)) return ended;
             const std::size_t bytes = generated.table->fileText().text().size();
             session.adopt(std::move(generated), bytes, needs);
         } else if (options.file == "-") {
@@ -103,6 +105,26 @@ int Run(int argc, char** argv) {
         } else {
             session.loadFile(options.file, needs, stop);
         }
+        return std::nullopt;
+    };
+#ifdef PELLORIN_PLOT
+    cli::PlotDrawer drawer;
+#endif
+    try {
+        std::optional<int> ended;
+#ifdef PELLORIN_PLOT
+        if (options.plot) {
+            // The table loads while Qt starts up for the picture.
+            auto loading = std::async(std::launch::async, load);
+            drawer = cli::OpenPlotDrawer();
+            ended = loading.get();
+        } else {
+            ended = load();
+        }
+#else
+        ended = load();
+#endif
+        if (ended) return *ended;
     } catch (const waveform::Stopped&) {
         return cli::EndStopped(options);
     } catch (const waveform::LoadError& e) {
@@ -122,16 +144,15 @@ int Run(int argc, char** argv) {
         cli::PrintWarnings(cli::TableName(options), {loaded.time.warning});
     if (!options.quiet) cli::PrintReadingHint(options, loaded.hint);
 
+#ifndef PELLORIN_PLOT
     if (options.plot) {
-#ifdef PELLORIN_PLOT
-        return cli::RunPlot(options, {session.table(), loaded.summary});
-#else
         cli::WriteLine(STDERR_FILENO, program + ": --plot needs the Qt build of pellorin-play");
         return 2;
-#endif
     }
-    // Without a numeric column every scan would be the zero-volt code.
-    if (session.table() && session.table()->columnCount() == 0) {
+#endif
+    // Without a numeric column every scan would be the zero-volt code (a
+    // picture shows that).
+    if (!options.plot && session.table() && session.table()->columnCount() == 0) {
         cli::WriteLine(STDERR_FILENO, cli::TableName(options) + ": no column holds a number");
         return 1;
     }
@@ -144,6 +165,9 @@ int Run(int argc, char** argv) {
     } catch (const waveform::LoadError& e) {
         return EndRefused(options, e);
     }
+#ifdef PELLORIN_PLOT
+    if (options.plot) return cli::RunPlot(options, drawer, session, *converted);
+#endif
     if (!options.quiet) cli::PrintWarnings(cli::TableName(options), converted->warnings);
     if (cli::StopSignal() != 0) return cli::EndStopped(options);
     if (options.dryRun) return cli::RunDryRun(options, loaded, *converted);

@@ -23,9 +23,12 @@ pipeline::Settings SettingsOf(const Options& options) {
 
 pipeline::LoadNeeds LoadNeedsOf(const Options& options) {
     pipeline::LoadNeeds needs;
-    // Only the plot draws from the table; a dry run and a Play take its codes.
-    needs.table = options.plot.has_value();
-    needs.warnings = !options.quiet;
+    // A dry run, a Play and a picture take the codes (a picture also the
+    // envelope and the columns); nothing reads the table itself.
+    needs.table = false;
+    needs.envelope = options.plot.has_value();
+    // A picture shows the warnings even when the terminal does not.
+    needs.warnings = !options.quiet || options.plot.has_value();
     needs.hint = !options.quiet;
     needs.releaseText = options.dryRun && options.quiet;
     needs.advice = waveform::Advice::Options;

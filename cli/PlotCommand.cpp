@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -33,44 +32,47 @@ const plot::PngModule* ProgramsPngModule(std::string& reason) {
 
 } // namespace
 
-int RunPlot(const Options& options, const waveform::LoadedTable& loaded) {
+PlotDrawer OpenPlotDrawer() {
+    PlotDrawer drawer;
+    drawer.module = ProgramsPngModule(drawer.reason);
+    if (drawer.module) drawer.plotter.emplace(drawer.module->open("pellorin-play"));
+    return drawer;
+}
+
+int RunPlot(const Options& options, const PlotDrawer& drawer, const pipeline::Session& session,
+            const pipeline::Conversion& converted) {
     const PlotRequest& request = *options.plot;
-    waveform::ConversionSettings settings;
-    settings.channels = options.channels;
-    settings.boardRange = options.range;
-    settings.columnRanges = waveform::FreshColumnRanges(loaded.table->columnCount(), options.range);
-    std::string reason;
-    const plot::PngModule* module = ProgramsPngModule(reason);
-    if (!module) {
-        WriteLine(STDERR_FILENO, request.file + ": cannot draw the picture: " + reason);
+    if (!drawer.module) {
+        WriteLine(STDERR_FILENO, request.file + ": cannot draw the picture: " + drawer.reason);
         return 1;
     }
-    // The conversion runs while Qt starts up (its font database takes a while).
-    auto converted = std::async(std::launch::async, [&loaded, &settings] {
-        return waveform::MakePreview(loaded.table, settings);
-    });
-    const plot::PngModule::Plotter plotter = module->open("pellorin-play");
-
+    const std::string& summary = session.loaded().summary;
     if (!options.quiet) {
         std::fflush(stdout);
-        WriteLine(STDOUT_FILENO, loaded.summary);
+        WriteLine(STDOUT_FILENO, summary);
     }
-    const waveform::Preview preview = converted.get();
+    const std::shared_ptr<const waveform::Table> table = session.plotTable();
+    waveform::ConversionSettings settings = session.settings().conversionFor(table->columnCount());
+    // A cell that stops the conversion is named among the picture's warnings.
+    const waveform::Preview preview =
+        converted.codes ? waveform::Preview{table, std::move(settings), converted.codes,
+                                            converted.envelope, converted.warnings}
+                        : waveform::MakePreview(table, std::move(settings));
     if (!options.quiet) PrintWarnings(TableName(options), preview.warnings);
 
-    const auto picture = PictureRequest(options, loaded.summary, preview);
+    const auto picture = PictureRequest(options, summary, preview);
     if (const auto* refused = std::get_if<std::string>(&picture)) {
         // The command line is fine; the table is too short for it.
         WriteLine(STDERR_FILENO, "pellorin-play: " + *refused);
         return 1;
     }
     const std::optional<std::string> png =
-        module->draw(*plotter, preview, std::get<plot::PngRequest>(picture));
+        drawer.module->draw(**drawer.plotter, preview, std::get<plot::PngRequest>(picture));
     if (!png) {
         WriteLine(STDERR_FILENO, request.file + ": cannot write the picture: PNG encoding failed");
         return 1;
     }
-    reason = WriteOutputFile(request.file, *png);
+    const std::string reason = WriteOutputFile(request.file, *png);
     if (!reason.empty()) {
         WriteLine(STDERR_FILENO, request.file + ": cannot write the picture: " + reason);
         return 1;

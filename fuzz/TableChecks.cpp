@@ -6,6 +6,7 @@
 #include "waveform/LoadError.h"
 #include "waveform/NumberText.h"
 #include "waveform/ScanBuffer.h"
+#include "waveform/Envelope.h"
 #include "waveform/StreamedCodes.h"
 #include "waveform/Table.h"
 #include "waveform/TableWarnings.h"
@@ -153,6 +154,7 @@ std::optional<waveform::StreamedCodes> Streamed(const ScratchFile& file, std::si
     settings.padScans = kPad;
     settings.pieceBytes = pieceBytes;
     settings.warnings = true;
+    settings.envelope = true;
     return waveform::StreamFileCodes(file.path(), settings);
 }
 
@@ -176,12 +178,14 @@ void CheckTableFile(const ScratchFile& file, std::size_t channels, int range,
     const std::vector<int> ranges(table.columnCount(), range);
     waveform::CodeVector codes;
     std::vector<std::string> warnings;
+    waveform::Envelope envelope;
     std::string failure; // "line:column:cell"
     try {
         const auto buffer = std::make_shared<const waveform::ScanBuffer>(
             waveform::BuildScanBuffer(table, channels, ranges, range, kPad));
         CheckBuffer(table, buffer, channels, range, rowsToCheck);
         codes = buffer->codes;
+        envelope = waveform::Envelope(*buffer);
         waveform::ConversionSettings settings;
         settings.channels = channels;
         settings.boardRange = range;
@@ -222,6 +226,9 @@ void CheckTableFile(const ScratchFile& file, std::size_t channels, int range,
     Check(streamed->buffer.channels == channels && streamed->buffer.rows == rows, "streamed shape");
     Check(streamed->buffer.codes == codes, "streamed codes");
     Check(streamed->warnings == warnings, "streamed warnings");
+    Check(streamed->envelope == envelope, "streamed envelope");
+    Check(streamed->head && streamed->head->columnCount() == whole->columnCount(),
+          "the streamed first lines' columns");
 }
 
 } // namespace fuzz

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <thread>
 
 namespace pipeline {
 
@@ -29,10 +30,25 @@ Conversion Convert(std::shared_ptr<const waveform::Table>& table,
     }
     conversion.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Both only read the codes: the envelope folds while the warnings are gathered.
+    waveform::Envelope envelope;
+    std::exception_ptr foldFailed;
+    std::jthread fold;
+    if (needs.envelope && conversion.codes)
+        fold = std::jthread([&] {
+            try {
+                envelope = waveform::Envelope(*conversion.codes);
+            } catch (...) {
+                foldFailed = std::current_exception();
+            }
+        });
     if (needs.warnings)
         conversion.warnings =
             waveform::TableWarnings(*table, settings, conversion.codes.get(),
                                     failed ? &*failed : nullptr, needs.advice, stop);
+    if (fold.joinable()) fold.join();
+    if (foldFailed) std::rethrow_exception(foldFailed);
+    conversion.envelope = std::move(envelope);
     return conversion;
 }
 

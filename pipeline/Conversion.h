@@ -1,9 +1,11 @@
 #pragma once
 // One conversion of one table for one set of conversion settings: its codes
-// (padded for the player), the warnings found in the same pass, and what it
-// cost. Made once and shared immutably by the dry run, the plot and the Play.
+// (padded for the player), the warnings and the plot's envelope found in the
+// same pass, and what it cost. Made once and shared immutably by the dry run, the plot and the
+// Play.
 #include "waveform/Advice.h"
 #include "waveform/ConversionSettings.h"
+#include "waveform/Envelope.h"
 #include "waveform/ScanBuffer.h"
 #include "waveform/StopToken.h"
 #include "waveform/Table.h"
@@ -20,6 +22,7 @@ struct Conversion {
     std::shared_ptr<const waveform::ScanBuffer> codes; // null when a cell stops the conversion
     std::exception_ptr failure;                        // the ConversionError that stopped it
     std::vector<std::string> warnings;                 // gathered only when asked for
+    waveform::Envelope envelope;                       // the plot's; folded only when asked for
     double seconds = 0;                                // the conversion's time
     bool streamed = false; // converted as the file was read: `seconds` holds the read too
 };
@@ -31,6 +34,7 @@ struct ConversionNeeds {
     // The warnings name the cell that stops the conversion: nothing else
     // shows its error (a table's warnings asked for on their own).
     bool nameFailure = false;
+    bool envelope = false; // the codes' envelope, for a plot
     // The table is read by nothing after its conversion: its text may go as
     // it is converted (the table is left empty then).
     bool releaseTable = false;

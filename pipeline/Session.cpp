@@ -27,6 +27,7 @@ double SecondsSince(Clock::time_point start) {
 void Session::clear() {
     loaded_ = {};
     table_.reset();
+    head_.reset();
     conversion_.reset();
 }
 
@@ -35,11 +36,14 @@ bool Session::hintable(const LoadNeeds& needs) const {
     return needs.hint && reading_.choice.isDefault() && reading_.time != TimeUse::Resample;
 }
 
-bool Session::streams(const LoadNeeds& needs, std::optional<std::uint64_t> size) const {
-    // A small table read as it stands is hinted from its whole text; the
-    // rest streams where it can.
-    return !needs.table && reading_.asItStands() && settings_.conversion.columnRanges.empty() &&
-           (!hintable(needs) || !size || *size > waveform::kHintedBytes);
+bool Session::streams(const LoadNeeds& needs, std::optional<std::uint64_t> size,
+                      bool canKeep) const {
+    if (!reading_.asItStands() || !settings_.conversion.columnRanges.empty()) return false;
+    // A table kept keeps the text the stream reads (the hint reads it too).
+    if (needs.table) return canKeep && needs.convertKept && size;
+    // A small table that wants a hint but not its table is read whole: the
+    // hint needs the whole text.
+    return !hintable(needs) || !size || *size > waveform::kHintedBytes;
 }
 
 waveform::StreamSettings Session::streamSettings(const LoadNeeds& needs) const {
@@ -49,6 +53,7 @@ waveform::StreamSettings Session::streamSettings(const LoadNeeds& needs) const {
     stream.padScans = board::kPadScans;
     stream.warnings = needs.warnings;
     stream.advice = needs.advice;
+    stream.envelope = needs.envelope;
     return stream;
 }
 
@@ -59,9 +64,11 @@ const Loaded& Session::keepStreamed(waveform::StreamedCodes streamed, const Load
     conversion->settings.columnRanges.clear();
     conversion->codes = std::make_shared<const waveform::ScanBuffer>(std::move(streamed.buffer));
     conversion->warnings = std::move(streamed.warnings);
+    conversion->envelope = std::move(streamed.envelope);
     conversion->seconds = SecondsSince(start);
     conversion->streamed = true;
     conversion_ = std::move(conversion);
+    head_ = std::move(streamed.head);
     needs_ = needs;
     loaded_.summary = std::move(streamed.summary);
     loaded_.textBytes = textBytes;
@@ -78,11 +85,25 @@ const Loaded& Session::loadFile(const std::string& path, const LoadNeeds& needs,
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     const std::optional<std::uint64_t> known =
         error ? std::nullopt : std::optional<std::uint64_t>(size);
-    if (streams(needs, known)) {
+    if (streams(needs, known, true)) {
         waveform::StreamSettings stream = streamSettings(needs);
         stream.progress = progress;
-        if (auto streamed = waveform::StreamFileCodes(path, stream, stop))
+        std::string kept;
+        if (needs.table) {
+            kept.resize(size);
+            // Each piece copies its own bytes: the pieces never write the same byte.
+            stream.keep = [&kept](std::uint64_t offset, std::string_view bytes) {
+                if (offset >= kept.size()) return; // grown past its size: the whole load takes over
+                const std::size_t n = std::min<std::uint64_t>(bytes.size(), kept.size() - offset);
+                std::copy_n(bytes.data(), n, kept.data() + offset);
+            };
+        }
+        if (auto streamed = waveform::StreamFileCodes(path, stream, stop)) {
+            if (needs.table)
+                return keepStreamedTable(std::move(*streamed), std::move(kept), path, needs, stop,
+                                         start);
             return keepStreamed(std::move(*streamed), needs, known.value_or(0), start);
+        }
     }
     waveform::FileBytes bytes = waveform::ReadFileBytes(path, stop);
     if (progress) progress(bytes.text.size(), bytes.text.size());
@@ -95,7 +116,7 @@ const Loaded& Session::loadBytes(std::shared_ptr<waveform::FileBytes> bytes,
     clear();
     const auto start = Clock::now();
     const std::string_view text = bytes->text;
-    if (bytes->change == waveform::SizeChange::None && streams(needs, text.size())) {
+    if (bytes->change == waveform::SizeChange::None && streams(needs, text.size(), false)) {
         const waveform::ByteSource source = [text](std::uint64_t offset, char* into,
                                                    std::size_t size) {
             const std::size_t n =
@@ -109,6 +130,33 @@ const Loaded& Session::loadBytes(std::shared_ptr<waveform::FileBytes> bytes,
     }
     if (bytes.use_count() == 1) return loadRead(std::move(*bytes), name, needs, stop, start);
     return loadRead(*bytes, name, needs, stop, start);
+}
+
+const Loaded& Session::keepStreamedTable(waveform::StreamedCodes streamed, std::string kept,
+                                         const std::string& path, const LoadNeeds& needs,
+                                         const waveform::StopToken& stop, Clock::time_point start) {
+    // The hint reads the same text again under other choices.
+    std::string hintText;
+    if (hintable(needs) && kept.size() <= waveform::kHintedBytes) hintText = kept;
+    const std::uint64_t size = kept.size();
+    // The kept text's lines are cut again for the table; its cells are not read again.
+    auto text = waveform::MakeFileText(std::move(kept), 0, stop, waveform::SizeChange::None, size);
+    if (needs.onText) needs.onText(text);
+    auto table = std::make_shared<const waveform::Table>(
+        waveform::Table::Clean(std::move(text), reading_.choice, stop));
+    auto conversion = std::make_shared<Conversion>();
+    conversion->settings = settings_.conversionFor(table->columnCount());
+    conversion->codes = std::make_shared<const waveform::ScanBuffer>(std::move(streamed.buffer));
+    conversion->warnings = std::move(streamed.warnings);
+    conversion->envelope = std::move(streamed.envelope);
+    conversion->streamed = true;
+    const Loaded& loaded = finishLoad({std::move(table), std::move(streamed.summary)}, needs, stop,
+                                      hintText.empty() ? nullptr : &hintText, path);
+    conversion->seconds = SecondsSince(start);
+    conversion_ = std::move(conversion);
+    loaded_.seconds = conversion_->seconds;
+    loaded_.streamed = true;
+    return loaded;
 }
 
 const Loaded& Session::loadRead(waveform::FileBytes bytes, const std::string& path,
@@ -201,6 +249,7 @@ std::shared_ptr<const Conversion> Session::conversion(const waveform::StopToken&
     ConversionNeeds needs;
     needs.warnings = needs_.warnings;
     needs.advice = needs_.advice;
+    needs.envelope = needs_.envelope;
     needs.releaseTable = needs_.releaseText && !needs_.table;
     conversion_ = std::make_shared<const Conversion>(Convert(table_, wanted, needs, stop));
     return conversion_;

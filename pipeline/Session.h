@@ -26,8 +26,11 @@ namespace pipeline {
 
 // What a load must keep and find besides the codes.
 struct LoadNeeds {
-    bool table = true;    // the table itself (a plot); false: its codes do (a dry run, a Play)
+    // The table itself (the window: its raw data, its columns' menus); false:
+    // its codes do (a dry run, a Play, a picture).
+    bool table = true;
     bool warnings = true; // the conversion's warnings
+    bool envelope = true; // the conversion's envelope, for a plot
     bool hint = true;     // a reading hint for a table read as it stands
     // Nothing reads the table after its conversion, not even to name a cell
     // that fails (a quiet dry run): read whole, its text goes as it is converted.
@@ -40,8 +43,13 @@ struct LoadNeeds {
     // read where the time use is refused).
     bool timeAxis = false;
     // The text read, before its table is made (a window shows the lines
-    // early); from the reading thread. Not called when the file streams.
+    // early); from the reading thread. A kept table that streams hears its
+    // text once the stream ends; codes alone never do.
     std::function<void(const std::shared_ptr<const waveform::FileText>&)> onText;
+    // A kept table converted as it is read, the load's settings' conversion
+    // ready with it; false where the caller converts under settings the load
+    // does not know (a window converting beside its plot).
+    bool convertKept = true;
 };
 
 // What a load found.
@@ -67,9 +75,10 @@ public:
     void setSettings(Settings settings) { settings_ = std::move(settings); }
 
     // Reads the file, opened once, as the reading says (a hint's other
-    // readings use the same text). A table read as it stands whose table is
-    // not needed is converted as it is read, with its warnings; where that
-    // cannot give the whole load's answer, the whole load reads it. The
+    // readings use the same text). A table read as it stands is converted as
+    // it is read, with its warnings and envelope (a kept table is then made
+    // from the text read, and conversion() for these settings is that one);
+    // where that cannot give the whole load's answer, the whole load reads it. The
     // table before is gone first; a failed or stopped load leaves none.
     // Throws LoadError, or Stopped once stop asks for it.
     const Loaded& loadFile(const std::string& path, const LoadNeeds& needs,
@@ -90,6 +99,10 @@ public:
 
     // The table loaded; null when none is, or when only its codes were kept.
     const std::shared_ptr<const waveform::Table>& table() const { return table_; }
+    // The table whose columns a plot names: the loaded one, or for codes
+    // converted as they were read the table of the file's first lines (the
+    // same columns). Null when neither is.
+    std::shared_ptr<const waveform::Table> plotTable() const { return table_ ? table_ : head_; }
     const Loaded& loaded() const { return loaded_; }
 
     // The conversion of the table for the settings, made once per table and
@@ -108,12 +121,18 @@ public:
 
 private:
     bool hintable(const LoadNeeds& needs) const;
-    // Whether a load of `size` bytes (none: unknown) may stream.
-    bool streams(const LoadNeeds& needs, std::optional<std::uint64_t> size) const;
+    // Whether a load of `size` bytes (none: unknown) may stream; `canKeep`:
+    // whether its text can be kept as it is read for a table.
+    bool streams(const LoadNeeds& needs, std::optional<std::uint64_t> size, bool canKeep) const;
     waveform::StreamSettings streamSettings(const LoadNeeds& needs) const;
     const Loaded& keepStreamed(waveform::StreamedCodes streamed, const LoadNeeds& needs,
                                std::uint64_t textBytes,
                                std::chrono::steady_clock::time_point start);
+    // A table made from the text a stream kept, with the stream's conversion.
+    const Loaded& keepStreamedTable(waveform::StreamedCodes streamed, std::string kept,
+                                    const std::string& path, const LoadNeeds& needs,
+                                    const waveform::StopToken& stop,
+                                    std::chrono::steady_clock::time_point start);
     const Loaded& loadRead(waveform::FileBytes bytes, const std::string& path,
                            const LoadNeeds& needs, const waveform::StopToken& stop,
                            std::chrono::steady_clock::time_point start);
@@ -126,6 +145,7 @@ private:
     LoadNeeds needs_;
     Loaded loaded_;
     std::shared_ptr<const waveform::Table> table_;
+    std::shared_ptr<const waveform::Table> head_; // a streamed load's first lines
     std::shared_ptr<const Conversion> conversion_;
 };
 

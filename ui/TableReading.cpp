@@ -32,6 +32,8 @@ ReadTable(const std::string& path,
     needs.advice = waveform::Advice::Window;
     needs.timeAxis = true;
     needs.onText = onLines;
+    // The plot converts under the window's settings, which the load does not know.
+    needs.convertKept = false;
     const pipeline::Loaded& loaded = session.loadFile(path, needs, stop);
     TReadTable read;
     read.recorded = loaded.recorded;

@@ -34,10 +34,19 @@ void Fold(const std::uint16_t* lo, const std::uint16_t* hi, std::size_t count, s
 Envelope::Envelope(const ScanBuffer& buffer)
     : channels_(buffer.channels), scans_(std::min(buffer.rows, buffer.scanCount())) {
     if (channels_ == 0) return;
-    const std::uint16_t* lo = buffer.codes.data();
-    const std::uint16_t* hi = lo;
-    std::size_t count = scans_;
-    std::size_t span = 1;
+    foldCoarser(buffer.codes.data(), buffer.codes.data(), scans_, 1);
+}
+
+Envelope::Envelope(std::size_t channels, std::size_t scans, Level finest)
+    : channels_(channels), scans_(scans) {
+    if (channels_ == 0 || scans_ <= 1) return;
+    levels_.push_back(std::move(finest));
+    const Level& first = levels_.back();
+    foldCoarser(first.min.data(), first.max.data(), first.entries, first.span);
+}
+
+void Envelope::foldCoarser(const std::uint16_t* lo, const std::uint16_t* hi, std::size_t count,
+                           std::size_t span) {
     // Levels stop once one entry covers the whole table.
     while (count > 1) {
         Level level;
@@ -52,6 +61,52 @@ Envelope::Envelope(const ScanBuffer& buffer)
         count = levels_.back().entries;
         span = levels_.back().span;
     }
+}
+
+EnvelopeGatherer::EnvelopeGatherer(std::size_t channels, std::size_t capacityRows,
+                                   std::size_t pieces)
+    : channels_(channels), folded_(pieces, {0, 0}) {
+    finest_.span = Envelope::kFold;
+    const std::size_t entries = (capacityRows + Envelope::kFold - 1) / Envelope::kFold;
+    // Room never used costs address space, not memory: the entries are not zeroed.
+    finest_.min.resize(entries * channels);
+    finest_.max.resize(entries * channels);
+}
+
+void EnvelopeGatherer::fold(std::size_t k, const std::uint16_t* codes, std::size_t begin,
+                            std::size_t end) {
+    constexpr std::size_t kF = Envelope::kFold;
+    const std::size_t first = (begin + kF - 1) / kF;
+    const std::size_t last = end / kF;
+    if (first >= last) return;
+    Fold(codes + first * kF * channels_, codes + first * kF * channels_, (last - first) * kF,
+         channels_, finest_.min.data() + first * channels_, finest_.max.data() + first * channels_);
+    folded_[k] = {first, last};
+}
+
+Envelope EnvelopeGatherer::finish(const std::uint16_t* codes, std::size_t scans) {
+    constexpr std::size_t kF = Envelope::kFold;
+    const std::size_t entries = (scans + kF - 1) / kF;
+    const auto foldEntries = [&](std::size_t from, std::size_t to) {
+        if (from >= to) return;
+        const std::size_t end = std::min(scans, to * kF);
+        Fold(codes + from * kF * channels_, codes + from * kF * channels_, end - from * kF,
+             channels_, finest_.min.data() + from * channels_,
+             finest_.max.data() + from * channels_);
+    };
+    std::size_t done = 0;
+    for (const auto& [first, last] : folded_) {
+        if (first >= last) continue;
+        foldEntries(done, std::min(first, entries));
+        done = std::max(done, last);
+    }
+    foldEntries(done, entries);
+    finest_.entries = entries;
+    finest_.min.resize(entries * channels_);
+    finest_.max.resize(entries * channels_);
+    finest_.min.shrink_to_fit();
+    finest_.max.shrink_to_fit();
+    return Envelope(channels_, scans, std::move(finest_));
 }
 
 std::size_t Envelope::memoryBytes() const {

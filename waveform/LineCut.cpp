@@ -26,10 +26,15 @@ std::size_t EstimateLines(std::string_view text) {
 // Cuts the lines of text[from, to); `from` is the start of a line.
 class LineCutter {
 public:
-    LineCutter(std::string_view text, std::size_t from, std::size_t to, std::size_t reserve)
+    LineCutter(std::string_view text, std::size_t from, std::size_t to, std::size_t reserve,
+               std::vector<LineSpan> lines = {})
         : text_(text), lineStart_(from) {
-        scan_.lines.reserve(reserve);
-        AdviseHugePages(scan_.lines.data(), reserve * sizeof(LineSpan));
+        scan_.lines = std::move(lines);
+        scan_.lines.clear();
+        if (scan_.lines.capacity() < reserve) {
+            scan_.lines.reserve(reserve);
+            AdviseHugePages(scan_.lines.data(), reserve * sizeof(LineSpan));
+        }
         scan_.textEnd = to;
     }
 
@@ -53,6 +58,14 @@ public:
         afterReturn_ = c == '\r';
         return true;
     }
+
+    // Where the next line begins (past the LF of a CR LF that ended the last).
+    std::size_t nextLineStart() const {
+        if (afterReturn_ && lineStart_ < scan_.textEnd && text_[lineStart_] == '\n')
+            return lineStart_ + 1;
+        return lineStart_;
+    }
+    std::size_t textEnd() const { return scan_.textEnd; }
 
     LineScan finish() {
         // A break at the very end adds no empty line.
@@ -79,17 +92,43 @@ private:
 // A stop is looked for once a megabyte.
 constexpr std::size_t kStopCheckMask = (std::size_t{1} << 20) - 1;
 
-// The lines of text[from, to), with `reserve` entries reserved for them.
-LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std::size_t reserve,
-                   const StopToken& stop) {
-    LineCutter cutter(text, from, to, reserve);
-    const char* const data = text.data();
+// The text as it stands: nothing to check or change.
+struct AsItStands {
+    bool operator()(Block64&, std::size_t, std::size_t, std::uint64_t) const { return true; }
+};
+
+// The one line cutter: the lines of text[from, to) into `cutter`, up to
+// `limit` lines. Each block goes through prepare(block, at, n, inside) first
+// (n bytes at `at`, `inside` their bits), which may change it and returns
+// false to abandon the cut. Returns false when abandoned.
+template <class Prepare>
+bool CutRange(const char* data, std::size_t from, std::size_t to, LineCutter& cutter,
+              const StopToken& stop, std::size_t limit, Prepare&& prepare) {
     std::size_t told = from;
     std::size_t toldLines = 0;
     const auto tell = [&](std::size_t at) {
         stop.cut(at - told, cutter.lineCount() - toldLines);
         told = at;
         toldLines = cutter.lineCount();
+    };
+    // 1: the text ended or the limit is reached; -1: abandoned; 0: go on.
+    const auto cut = [&](Block64 & block, std::size_t at, std::size_t n, std::uint64_t inside)
+                         __attribute__((always_inline))
+                             ->int {
+        if (!prepare(block, at, n, inside)) return -1;
+        std::uint64_t breaks = block.match('\n', '\r', '\0') & inside;
+        std::uint64_t tabs = block.match('\t') & inside;
+        while (breaks) {
+            const int bit = std::countr_zero(breaks);
+            const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
+            cutter.addTabs(CountBits(tabs & below));
+            tabs &= ~below;
+            if (!cutter.onBreak(at + static_cast<std::size_t>(bit)) || cutter.lineCount() >= limit)
+                return 1;
+            breaks &= breaks - 1;
+        }
+        cutter.addTabs(CountBits(tabs));
+        return 0;
     };
     std::size_t i = from;
     for (; i + Block64::kSize <= to; i += Block64::kSize) {
@@ -100,28 +139,23 @@ LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std:
         // The break branches mispredict often, which stalls the hardware
         // prefetcher; ask for the memory ahead explicitly.
         __builtin_prefetch(data + i + 1024);
-        const Block64 block(data + i);
-        std::uint64_t breaks = block.match('\n', '\r', '\0');
-        std::uint64_t tabs = block.match('\t');
-        while (breaks) {
-            const int bit = std::countr_zero(breaks);
-            const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
-            cutter.addTabs(CountBits(tabs & below));
-            tabs &= ~below;
-            if (!cutter.onBreak(i + static_cast<std::size_t>(bit))) return cutter.finish();
-            breaks &= breaks - 1;
-        }
-        cutter.addTabs(CountBits(tabs));
+        Block64 block(data + i);
+        if (const int ended = cut(block, i, Block64::kSize, ~std::uint64_t{0})) return ended > 0;
     }
-    for (; i < to; ++i) {
-        const char c = data[i];
-        if (c == '\t') {
-            cutter.addTabs(1);
-        } else if (c == '\n' || c == '\r' || c == '\0') {
-            if (!cutter.onBreak(i)) break;
-        }
+    if (i < to) {
+        Block64 block = Block64::Partial(data + i, to - i);
+        if (const int ended = cut(block, i, to - i, (std::uint64_t{1} << (to - i)) - 1))
+            return ended > 0;
     }
     tell(to);
+    return true;
+}
+
+// The lines of text[from, to), with `reserve` entries reserved for them.
+LineScan ScanRange(std::string_view text, std::size_t from, std::size_t to, std::size_t reserve,
+                   const StopToken& stop) {
+    LineCutter cutter(text, from, to, reserve);
+    CutRange(text.data(), from, to, cutter, stop, static_cast<std::size_t>(-1), AsItStands{});
     return cutter.finish();
 }
 
@@ -162,6 +196,32 @@ LineScan ScanLines(std::string_view text, std::size_t from, const StopToken& sto
     first.maxCells = std::max(first.maxCells, second.maxCells);
     first.textEnd = second.textEnd;
     return first;
+}
+
+bool CutPlainLines(char* text, std::size_t from, std::size_t to, bool commas,
+                   std::vector<LineSpan>& lines, std::size_t& maxCells) {
+    LineCutter cutter(std::string_view(text, to), from, to, 0, std::move(lines));
+    const auto prepare = [text, commas](Block64& block, std::size_t at, std::size_t n,
+                                        std::uint64_t inside) {
+        if (!commas) return (block.match('\0', ',') & inside) == 0;
+        if (block.match('\0', '\t', ';') & inside) return false;
+        block.replace(',', '\t');
+        block.store(text + at, n);
+        return true;
+    };
+    const bool cut = CutRange(text, from, to, cutter, {}, static_cast<std::size_t>(-1), prepare);
+    LineScan scan = cutter.finish();
+    lines = std::move(scan.lines);
+    maxCells = scan.maxCells;
+    return cut;
+}
+
+std::size_t LineStartAfter(std::string_view text, std::size_t from, std::size_t n) {
+    if (n == 0) return from;
+    LineCutter cutter(text, from, text.size(), 0);
+    CutRange(text.data(), from, text.size(), cutter, {}, n, AsItStands{});
+    // Fewer lines: the text (or a NUL) ended first.
+    return cutter.lineCount() < n ? cutter.textEnd() : cutter.nextLineStart();
 }
 
 } // namespace waveform::detail

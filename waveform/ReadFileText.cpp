@@ -1,5 +1,6 @@
 #include "waveform/CellRule.h"
 #include "waveform/FileText.h"
+#include "waveform/LineCut.h"
 #include "waveform/LoadError.h"
 #include "waveform/TextRoutines.h"
 
@@ -14,19 +15,6 @@ bool LooksLikeUtf16(std::string_view text) {
     const auto zero = [&](std::size_t i) { return text[i] == '\0'; };
     return (!zero(0) && zero(1) && !zero(2) && zero(3)) ||
            (zero(0) && !zero(1) && zero(2) && !zero(3));
-}
-
-// Where the line after the first n lines of text[from, ...) begins; a NUL ends the text.
-std::size_t SkipLines(std::string_view text, std::size_t from, std::size_t n) {
-    std::size_t at = from;
-    for (; n > 0 && at < text.size(); --n) {
-        const std::size_t brk = text.find_first_of(std::string_view("\r\n\0", 3), at);
-        if (brk == std::string_view::npos || text[brk] == '\0')
-            return brk == std::string_view::npos ? text.size() : brk;
-        at = brk + 1;
-        if (text[brk] == '\r' && at < text.size() && text[at] == '\n') ++at;
-    }
-    return at;
 }
 
 } // namespace
@@ -45,7 +33,8 @@ std::shared_ptr<const FileText> MakeFileText(std::string text, std::size_t skipL
     const std::size_t from = text.starts_with("\xef\xbb\xbf") ? 3 : 0;
     // The cells are read as the lines that are played need.
     ThrowIfStopped(stop);
-    const CellReading reading = detail::ApplyCellRule(text, SkipLines(text, from, skipLines));
+    const CellReading reading =
+        detail::ApplyCellRule(text, detail::LineStartAfter(text, from, skipLines));
     ThrowIfStopped(stop);
     auto cut = CutLines(std::move(text), from, stop, split);
     cut.setReading(reading);

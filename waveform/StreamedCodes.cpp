@@ -1,9 +1,9 @@
 #include "waveform/StreamedCodes.h"
 
 #include "waveform/BoardRange.h"
-#include "waveform/ByteScan.h"
 #include "waveform/ConversionSettings.h"
 #include "waveform/LargeMemory.h"
+#include "waveform/LineCut.h"
 #include "waveform/LoadError.h"
 #include "waveform/MemoryBudget.h"
 #include "waveform/OpenFile.h"
@@ -14,11 +14,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -97,63 +95,6 @@ private:
 // Tabs or commas between the cells, as the first piece was read.
 enum class Separator { Tabs, Commas };
 
-// The lines of text[begin, end) as the line cutter finds them: CR LF, a lone
-// CR and a lone LF each end a line; a break at the end adds no empty line.
-// In the same pass the text is checked against the first piece's reading
-// and made tab-separated: false where the whole text could read otherwise
-// (a NUL; a comma in a tab text; a tab or ';' in a comma text), or a line
-// has more than `cells` cells.
-bool CutPieceLines(char* text, std::size_t begin, std::size_t end, Separator separator,
-                   std::size_t cells, std::vector<LineSpan>& lines) {
-    lines.clear();
-    std::size_t start = begin;
-    bool skipLf = false;        // the LF of a CR LF, already counted
-    std::size_t tabsBefore = 0; // tabs in the blocks before this one
-    std::size_t lineTabs = 0;   // tabs before the line's start
-    for (std::size_t at = begin; at < end; at += detail::Block64::kSize) {
-        const std::size_t n = std::min(detail::Block64::kSize, end - at);
-        detail::Block64 block = n == detail::Block64::kSize
-                                    ? detail::Block64(text + at)
-                                    : detail::Block64::Partial(text + at, n);
-        const std::uint64_t inside =
-            n == detail::Block64::kSize ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-        if (separator == Separator::Tabs) {
-            if (block.match('\0', ',') & inside) return false;
-        } else {
-            if (block.match('\0', '\t', ';') & inside) return false;
-            block.replace(',', '\t');
-            block.store(text + at, n);
-        }
-        const std::uint64_t tabs = block.match('\t') & inside;
-        for (std::uint64_t breaks = block.match('\n', '\r') & inside; breaks;
-             breaks &= breaks - 1) {
-            const int bit = std::countr_zero(breaks);
-            const std::size_t i = at + static_cast<std::size_t>(bit);
-            if (skipLf) {
-                skipLf = false;
-                if (text[i] == '\n') continue;
-            }
-            const std::size_t tabsAt =
-                tabsBefore +
-                static_cast<std::size_t>(std::popcount(tabs & ((std::uint64_t{1} << bit) - 1)));
-            if (tabsAt - lineTabs >= cells) return false;
-            lineTabs = tabsAt;
-            lines.push_back({start, i});
-            start = i + 1;
-            if (text[i] == '\r' && i + 1 < end && text[i + 1] == '\n') {
-                skipLf = true;
-                ++start;
-            }
-        }
-        tabsBefore += static_cast<std::size_t>(std::popcount(tabs));
-    }
-    if (start < end) {
-        if (tabsBefore - lineTabs >= cells) return false;
-        lines.push_back({start, end});
-    }
-    return true;
-}
-
 constexpr std::size_t kRowsUnknown = static_cast<std::size_t>(-1);
 constexpr std::size_t kRowsAbandoned = static_cast<std::size_t>(-2);
 
@@ -207,6 +148,7 @@ private:
 
     LoadedTable first_; // the first piece's table: its header and leading rows
     std::optional<detail::StreamedWarnings> warnings_;
+    std::optional<EnvelopeGatherer> envelope_;
     std::atomic<std::size_t> piecesDone_{0};
     std::mutex progressMutex_;
 };
@@ -221,6 +163,10 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
     } else {
         end = bytes.lineStartAfter(piece_ - 1);
     }
+    if (settings_.keep)
+        settings_.keep(0, std::string_view(bytes.data(), pieces_ == 1
+                                                             ? bytes.size()
+                                                             : std::min(bytes.size(), piece_)));
     std::string text(bytes.data(), end);
     // A NUL ends the whole text, a byte order mark shifts it: the whole load reads those.
     if (text.find('\0') != std::string::npos || text.starts_with("\xef\xbb\xbf")) throw GiveUp{};
@@ -301,6 +247,10 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
                                           table.fileText().end().openLastLine};
         warnings_->gather(0, pieceRows, detail::StreamedWarnings::LeadingRows(table, channels));
     }
+    if (settings_.envelope) {
+        envelope_.emplace(channels, capacityRows_, pieces_);
+        envelope_->fold(0, codes_, 0, rows);
+    }
     first_ = std::move(loaded);
     pieceDone();
 }
@@ -346,10 +296,16 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
         end = bytes.lineStartAfter(piece_);
     }
     char* const text = bytes.data();
-    // A wider row adds channels, or, for the warnings, a column.
-    const bool narrow = settings_.warnings || width_ < settings_.channels;
-    if (!CutPieceLines(text, begin, end, separator_,
-                       narrow ? width_ : std::numeric_limits<std::size_t>::max(), lines))
+    if (settings_.keep && bytes.size() > 1) {
+        const std::size_t own = bytes.size() - 1; // from the piece's first byte on
+        settings_.keep(nominal, std::string_view(text + 1, last ? own : std::min(own, piece_)));
+    }
+    // A wider row adds channels, or, for the warnings and the plot, a column.
+    const bool narrow = settings_.warnings || settings_.envelope || width_ < settings_.channels;
+    // The whole text could read otherwise, or a row is wider than allowed.
+    std::size_t cells = 0;
+    if (!detail::CutPlainLines(text, begin, end, separator_ == Separator::Commas, lines, cells) ||
+        (narrow && cells > width_))
         throw GiveUp{};
 
     const std::size_t first = waitForRowsBefore(k);
@@ -375,6 +331,11 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
                                           settled_,
                                           !lines.empty() && lines.back().end == end};
         warnings_->gather(k, pieceRows);
+    }
+    if (envelope_) {
+        // Rows whose codes are not known yet are folded at the end.
+        const std::size_t known = first + (run.leadingRepeats + channels - 1) / channels;
+        envelope_->fold(k, codes_, known, first + lines.size());
     }
 }
 
@@ -437,6 +398,7 @@ std::optional<StreamedCodes> Streamer::run(std::string_view name) {
     ScanBuffer& buffer = result.buffer;
     buffer.rows = rows;
     buffer.codes.resize((rows + settings_.padScans) * channels);
+    if (envelope_) result.envelope = envelope_->finish(codes_, rows);
     detail::RepeatIntoPadding(buffer.codes.data(), rows * channels, buffer.codes.size());
     result.summary = SummaryLine(name, rows, firstRowCells_);
     if (warnings_) {
@@ -444,6 +406,7 @@ std::optional<StreamedCodes> Streamer::run(std::string_view name) {
         if (!warnings) return std::nullopt;
         result.warnings = std::move(*warnings);
     }
+    result.head = std::move(first_.table);
     return result;
 }
 

@@ -5,12 +5,15 @@
 // number in the first piece); anything else is left to the whole load, which
 // then gives the same codes or the same message as it always did.
 #include "waveform/Advice.h"
+#include "waveform/Envelope.h"
 #include "waveform/ScanBuffer.h"
 #include "waveform/StopToken.h"
+#include "waveform/Table.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +27,11 @@ struct StreamedCodes {
     // As TableWarnings gives them for the loaded table, its conversion and
     // StreamSettings::advice; gathered only when StreamSettings::warnings.
     std::vector<std::string> warnings;
+    // The buffer's envelope; folded only when StreamSettings::envelope.
+    Envelope envelope;
+    // The first piece's table: the table's columns as the whole load has
+    // them (a plot names them), its header and first rows.
+    std::shared_ptr<const Table> head;
 };
 
 // Puts up to `size` bytes of the input, from `offset` on, at `into`; returns
@@ -42,6 +50,12 @@ struct StreamSettings {
     // whole text can tell is left to the whole load).
     bool warnings = false;
     Advice advice = Advice::Options;
+    // Folds the plot's envelope in the same pass.
+    bool envelope = false;
+    // Given each byte of the input once, in pieces, before the stream changes
+    // any (from either reading thread; past sizeHint where the input grew):
+    // a caller that keeps the whole text.
+    std::function<void(std::uint64_t offset, std::string_view bytes)> keep;
     // Told the bytes read so far of about `total` after each piece, from
     // either reading thread, one call at a time.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
@@ -57,7 +71,8 @@ struct StreamSettings {
 // line of over 16 pieces (so also a source that grew by more than that past
 // sizeHint); more rows than the first piece promised, or codes beyond the
 // memory left; with warnings, also a row wider than the first piece's rows
-// and a time axis whose header the first piece does not end. Throws Stopped once stop asks for it,
+// and a time axis whose header the first piece does not end; with the
+// envelope, a row wider than the first piece's rows. Throws Stopped once stop asks for it,
 // and what source throws.
 std::optional<StreamedCodes> StreamCodes(const ByteSource& source, std::uint64_t sizeHint,
                                          std::string_view name, const StreamSettings& settings,

@@ -3,6 +3,7 @@
 // table and settings; a stopped load leaves nothing behind.
 #include "pipeline/Session.h"
 #include "waveform/BoardRange.h"
+#include "waveform/Envelope.h"
 #include "waveform/HexLines.h"
 #include "waveform/LoadError.h"
 #include "waveform/TextRoutines.h"
@@ -117,6 +118,11 @@ TEST(Session, GivesWhatPellorinPlayPrintsForTheExamplesAndRealRecordings) {
                     streamedBytes += conversion->streamed && fromBytes ? 1 : 0;
                     got = AsPrinted(file.filename().string(), loaded, *conversion);
                     if (!conversion->codes) continue; // the message is pellorin-play's own
+                    EXPECT_TRUE(conversion->envelope == waveform::Envelope(*conversion->codes))
+                        << "the plot's envelope is not that of the codes";
+                    ASSERT_NE(session.plotTable(), nullptr);
+                    EXPECT_EQ(session.plotTable()->columnCount(),
+                              waveform::LoadTable(file.string()).table->columnCount());
                 } catch (const waveform::LoadError&) {
                     continue;
                 }
@@ -187,6 +193,63 @@ TEST(Session, MakesOneConversionPerTableAndSettings) {
     // The earlier conversion, still held by a reader, stays as it was.
     EXPECT_EQ(first->settings.boardRange, 2);
     EXPECT_NE(first->codes->codes, second->codes->codes);
+}
+
+// A load that keeps the table converts as it reads too: the table is the
+// whole load's, and its conversion for the load's settings is already made;
+// where the stream gives up, the whole load gives the same.
+TEST(Session, AKeptTableIsConvertedAsItIsRead) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("pipeline-kept-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string rows = "time\tvolts\tamps\n";
+    for (int r = 0; r < 40'000; ++r)
+        rows += std::to_string(r) + '\t' + std::to_string((r * 37) % 200 / 10.0 - 10) + '\t' +
+                std::to_string((r * 11) % 97) + '\n';
+    struct Case {
+        const char* name;
+        std::string text;
+        bool streams;
+    };
+    const Case cases[] = {
+        {"plain", rows, true},
+        {"a cell that is no number", rows + "1\tx\t2\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "table.tsv";
+        if (FILE* out = std::fopen(file.c_str(), "wb")) {
+            std::fwrite(c.text.data(), 1, c.text.size(), out);
+            std::fclose(out);
+        }
+        pipeline::Session session;
+        session.setSettings(SettingsFor(4, 3));
+        const pipeline::Loaded& loaded = session.loadFile(file.string(), {}, {});
+        EXPECT_EQ(loaded.streamed, c.streams);
+        ASSERT_NE(session.table(), nullptr);
+        EXPECT_EQ(session.table()->fileText().text(), c.text);
+        const auto conversion = session.conversion({});
+        ASSERT_NE(conversion, nullptr);
+        EXPECT_EQ(conversion->streamed, c.streams);
+        EXPECT_EQ(session.conversion({}), conversion) << "converted twice";
+
+        const waveform::LoadedTable whole = waveform::LoadTable(file.string());
+        EXPECT_EQ(loaded.summary, whole.summary);
+        EXPECT_EQ(session.table()->rowCount(), whole.table->rowCount());
+        EXPECT_EQ(session.table()->columnCount(), whole.table->columnCount());
+        std::shared_ptr<const waveform::Table> table = whole.table;
+        pipeline::ConversionNeeds needs;
+        needs.envelope = true;
+        const pipeline::Conversion expected =
+            pipeline::Convert(table, session.settings().conversionFor(3), needs, {});
+        EXPECT_EQ(conversion->settings, expected.settings);
+        EXPECT_EQ(conversion->warnings, expected.warnings);
+        ASSERT_EQ(conversion->codes != nullptr, expected.codes != nullptr);
+        if (!expected.codes) continue;
+        EXPECT_TRUE(conversion->codes->codes == expected.codes->codes);
+        EXPECT_TRUE(conversion->envelope == expected.envelope);
+    }
+    fs::remove_all(dir);
 }
 
 std::size_t Threads() {

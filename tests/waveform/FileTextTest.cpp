@@ -1,5 +1,6 @@
 #include "waveform/FileText.h"
 #include "TempDir.h"
+#include "waveform/LineCut.h"
 #include "waveform/LoadError.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,34 @@ namespace {
 
 using waveform::CutLines;
 using Lines = std::vector<std::string>;
+
+// The lines a reading leaves out are cut as the table's lines are: a CR LF
+// is one break, a NUL ends the text.
+TEST(LineStartAfter, FindsWhereTheLineAfterTheLinesLeftOutBegins) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::size_t from, lines, start;
+    };
+    const Case cases[] = {
+        {"a\nb\nc", 0, 1, 2},
+        {"a\nb\nc", 0, 0, 0},
+        {"a\r\nb\r\nc", 0, 1, 3},
+        {"a\r\nb\r\nc", 0, 2, 6},
+        {"a\rb", 0, 1, 2},
+        {"a\n\nb", 0, 2, 3},
+        {"a\r\n\r\nb", 0, 2, 5},
+        {"a\nb", 0, 5, 3},
+        {"a\0b\nc"s, 0, 1, 1},
+        {"x\r\n", 0, 1, 3},
+        {std::string(70, 'x') + "\r\nz", 0, 1, 72},
+        {std::string(63, 'x') + "\r\nz", 0, 1, 65},
+        {"\xef\xbb\xbfh\nv", 3, 1, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(waveform::detail::LineStartAfter(c.text, c.from, c.lines), c.start)
+            << "'" << c.text << "', " << c.lines << " lines";
+}
 
 Lines LinesOf(const waveform::FileText& text) {
     Lines out;

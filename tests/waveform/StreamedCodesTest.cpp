@@ -48,6 +48,7 @@ StreamSettings Settings(std::size_t pieceBytes, std::size_t channels, int range,
     settings.boardRange = range;
     settings.padScans = padScans;
     settings.warnings = true;
+    settings.envelope = true;
     return settings;
 }
 
@@ -67,7 +68,9 @@ std::optional<StreamedCodes> WholeLoad(const std::string& text, const StreamSett
             settings.warnings
                 ? TableWarnings(*loaded.table, conversion, &buffer, nullptr, settings.advice)
                 : std::vector<std::string>{};
-        return StreamedCodes{std::move(buffer), std::move(loaded.summary), std::move(warnings)};
+        Envelope envelope(buffer);
+        return StreamedCodes{std::move(buffer), std::move(loaded.summary), std::move(warnings),
+                             std::move(envelope), std::move(loaded.table)};
     } catch (const LoadError&) {
         return std::nullopt;
     } catch (const ConversionError&) {
@@ -79,6 +82,29 @@ std::string Hex(std::uint16_t code) {
     char text[8];
     std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(code));
     return text;
+}
+
+// What differs between two envelopes; empty when nothing.
+std::string EnvelopeDifference(const Envelope& got, const Envelope& whole) {
+    if (got.channels() != whole.channels() || got.scans() != whole.scans() ||
+        got.levels().size() != whole.levels().size())
+        return "an envelope of " + std::to_string(got.levels().size()) + " levels over " +
+               std::to_string(got.scans()) + " scans instead of " +
+               std::to_string(whole.levels().size()) + " over " + std::to_string(whole.scans());
+    for (std::size_t l = 0; l < got.levels().size(); ++l) {
+        const Envelope::Level& a = got.levels()[l];
+        const Envelope::Level& b = whole.levels()[l];
+        if (a.span != b.span || a.entries != b.entries)
+            return "envelope level " + std::to_string(l) + " has " + std::to_string(a.entries) +
+                   " entries of " + std::to_string(a.span) + " instead of " +
+                   std::to_string(b.entries) + " of " + std::to_string(b.span);
+        for (std::size_t e = 0; e < b.min.size(); ++e)
+            if (a.min[e] != b.min[e] || a.max[e] != b.max[e])
+                return "envelope level " + std::to_string(l) + " value " + std::to_string(e) +
+                       " is " + Hex(a.min[e]) + ".." + Hex(a.max[e]) + " instead of " +
+                       Hex(b.min[e]) + ".." + Hex(b.max[e]);
+    }
+    return {};
 }
 
 // What differs between a streamed answer and the whole load's; empty when nothing.
@@ -97,6 +123,11 @@ std::string Difference(const StreamedCodes& got, const StreamedCodes& whole) {
     const auto [at, wholeAt] =
         std::mismatch(got.buffer.codes.begin(), got.buffer.codes.end(), whole.buffer.codes.begin());
     if (at == got.buffer.codes.end()) {
+        if (std::string envelope = EnvelopeDifference(got.envelope, whole.envelope);
+            !envelope.empty())
+            return envelope;
+        if (whole.head && (!got.head || got.head->columnCount() != whole.head->columnCount()))
+            return "the first piece's table has other columns than the whole table";
         if (got.warnings == whole.warnings) return {};
         std::string text = "warnings\n";
         for (const std::string& w : got.warnings)
@@ -120,11 +151,19 @@ void ExpectStreamed(const std::string& text, std::uint64_t sizeHint, const Strea
                  std::to_string(settings.channels) + " channels, range " +
                  std::to_string(settings.boardRange) + ", padding " +
                  std::to_string(settings.padScans));
+    // Every byte is handed over once, as it was read: the kept text is the input.
+    std::string kept(text.size(), '\0');
+    StreamSettings keeping = settings;
+    keeping.keep = [&kept](std::uint64_t offset, std::string_view bytes) {
+        ASSERT_LE(offset + bytes.size(), kept.size());
+        std::copy(bytes.begin(), bytes.end(), kept.begin() + static_cast<std::ptrdiff_t>(offset));
+    };
     const std::optional<StreamedCodes> got =
-        StreamCodes(SourceOver(text), sizeHint, kName, settings);
+        StreamCodes(SourceOver(text), sizeHint, kName, keeping);
     if (got) {
         ASSERT_TRUE(whole.has_value()) << "a result where the whole load fails";
         EXPECT_EQ(Difference(*got, *whole), "");
+        EXPECT_TRUE(kept == text) << "the bytes handed over are not the input";
     }
     if (want == Want::Result) {
         EXPECT_TRUE(got.has_value()) << "no result";
@@ -450,13 +489,15 @@ TEST(StreamFileCodes, GivesTheWholeLoadsCodesForAFile) {
     settings.channels = 4;
     settings.boardRange = 1;
     settings.padScans = 19;
+    settings.envelope = true;
     const auto got = StreamFileCodes(file, settings);
     ASSERT_TRUE(got.has_value());
     const LoadedTable loaded = LoadTable(file);
+    ScanBuffer buffer =
+        BuildScanBuffer(*loaded.table, 4, FreshColumnRanges(loaded.table->columnCount(), 1), 1, 19);
+    Envelope envelope(buffer);
     const StreamedCodes whole{
-        BuildScanBuffer(*loaded.table, 4, FreshColumnRanges(loaded.table->columnCount(), 1), 1, 19),
-        loaded.summary,
-        {}};
+        std::move(buffer), loaded.summary, {}, std::move(envelope), loaded.table};
     EXPECT_EQ(got->summary, "big.tsv - 50001 Rows, 3 Cols");
     EXPECT_EQ(Difference(*got, whole), "");
 }
