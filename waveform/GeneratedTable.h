@@ -42,6 +42,14 @@ private:
 // Writes into `out` and returns the characters written (at most 18).
 std::size_t FormatVolts(double volts, char* out);
 
+// The sample as FormatVolts prints it, in whole microvolts.
+long long PrintedMicrovolts(double volts);
+// The number a reader of that text gets: the double nearest the printed
+// decimal, so its code is the code of the printed cell.
+inline double PrintedVolts(double volts) {
+    return static_cast<double>(PrintedMicrovolts(volts)) / 1e6;
+}
+
 // The table and its summary ("generated - 1000 Rows, 2 Cols"). Throws
 // LengthError for a length that cannot be met, SampleError for a formula that
 // gives no number at a sample, LoadError
