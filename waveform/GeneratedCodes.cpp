@@ -11,6 +11,7 @@
 #include "waveform/WarningTexts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -34,7 +35,7 @@ struct ChannelFacts {
     std::size_t below = 0, above = 0;
     bool seen = false; // first and last hold samples
     bool rising = true;
-    double first = 0, last = 0;
+    long long first = 0, last = 0; // microvolts
 
     // These rows, then the rows after them.
     void append(const ChannelFacts& after) {
@@ -77,16 +78,17 @@ public:
     std::vector<ChannelFacts> make(std::size_t begin, std::size_t end, std::uint16_t* codes,
                                    const StopToken& stop) const {
         std::vector<ChannelFacts> facts(played_);
+        std::vector<double> volts(kBlockRows);
         for (std::size_t start = begin; start < end; start += kBlockRows) {
             if (start % kStopRows == 0) ThrowIfStopped(stop);
             const std::size_t count = std::min(kBlockRows, end - start);
             for (std::size_t c = 0; c < s_.channels.size(); ++c) {
                 if (c >= played_) {
-                    checkFormula(c, start, count);
+                    checkFormula(c, start, std::span(volts).first(count));
                 } else if (const PeriodCodes* period = periods_[c].get()) {
                     copyPeriod(*period, c, start, count, codes);
                 } else {
-                    sample(c, start, count, codes, facts[c]);
+                    sample(c, start, std::span(volts).first(count), codes, facts[c]);
                 }
             }
             for (std::size_t r = start; r < start + count; ++r) {
@@ -100,13 +102,25 @@ public:
     const PeriodCodes* period(std::size_t c) const { return periods_[c].get(); }
 
 private:
-    double volts(std::size_t c, std::size_t n) const {
+    // Sample n of channel c as its cell prints it, in microvolts.
+    long long microvolts(std::size_t c, std::size_t n) const {
         try {
-            return PrintedVolts(SampleVolts(s_.channels[c], n, rate_, rows_));
+            return PrintedMicrovolts(SampleVolts(s_.channels[c], n, rate_, rows_));
         } catch (const ExpressionError& e) {
             throw SampleError(c, e);
         }
     }
+
+    // The code the table's reading gives the printed cell: a plain decimal of
+    // six places, converted by one multiplication to the code of its
+    // correctly rounded value.
+    static std::uint16_t Code(long long micro, int g) {
+        const auto magnitude = static_cast<std::uint64_t>(micro < 0 ? -micro : micro);
+        return detail::PlainDecimalToCode(micro < 0, magnitude, 6, g);
+    }
+
+    static long long LowMicrovolts(int g) { return std::llround(RangeLowVolts(g) * 1e6); }
+    static long long HighMicrovolts(int g) { return std::llround(RangeHighVolts(g) * 1e6); }
 
     std::unique_ptr<const PeriodCodes> makePeriod(std::size_t c, std::size_t period) const {
         auto p = std::make_unique<PeriodCodes>();
@@ -114,11 +128,11 @@ private:
         const int g = ranges_[c];
         const std::size_t whole = rows_ / period, rest = rows_ % period;
         for (std::size_t n = 0; n < period; ++n) {
-            const double v = volts(c, n);
-            p->codes[n] = detail::VoltsToCodeInline(v, g);
+            const long long v = microvolts(c, n);
+            p->codes[n] = Code(v, g);
             const std::size_t times = whole + (n < rest ? 1 : 0);
-            if (v < RangeLowVolts(g)) p->below += times;
-            if (v > RangeHighVolts(g)) p->above += times;
+            if (v < LowMicrovolts(g)) p->below += times;
+            if (v > HighMicrovolts(g)) p->above += times;
         }
         return p;
     }
@@ -133,14 +147,25 @@ private:
         }
     }
 
-    void sample(std::size_t c, std::size_t start, std::size_t count, std::uint16_t* codes,
+    // The samples of channel c from row start into volts.
+    void compute(std::size_t c, std::size_t start, std::span<double> volts) const {
+        try {
+            SampleBlock(s_.channels[c], start, volts, rate_, rows_);
+        } catch (const ExpressionError& e) {
+            throw SampleError(c, e);
+        }
+    }
+
+    void sample(std::size_t c, std::size_t start, std::span<double> volts, std::uint16_t* codes,
                 ChannelFacts& facts) const {
+        compute(c, start, volts);
         const int g = ranges_[c];
-        const double low = RangeLowVolts(g), high = RangeHighVolts(g);
+        const long long low = LowMicrovolts(g), high = HighMicrovolts(g);
         std::uint16_t* out = codes + start * channels_ + c;
-        for (std::size_t i = 0; i < count; ++i, out += channels_) {
-            const double v = volts(c, start + i);
-            *out = detail::VoltsToCodeInline(v, g);
+        for (const double sample : volts) {
+            const long long v = PrintedMicrovolts(sample);
+            *out = Code(v, g);
+            out += channels_;
             facts.below += v < low;
             facts.above += v > high;
             if (facts.seen)
@@ -154,10 +179,8 @@ private:
 
     // A channel not played still names the sample of a formula that gives no
     // number, as the table's text would.
-    void checkFormula(std::size_t c, std::size_t start, std::size_t count) const {
-        if (s_.channels[c].shape != Shape::Formula) return;
-        for (std::size_t i = 0; i < count; ++i)
-            volts(c, start + i);
+    void checkFormula(std::size_t c, std::size_t start, std::span<double> volts) const {
+        if (s_.channels[c].shape == Shape::Formula) compute(c, start, volts);
     }
 
     const GenerateSettings& s_;

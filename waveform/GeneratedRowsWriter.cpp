@@ -75,8 +75,7 @@ public:
             if (periods_[c]) continue;
             double* column = block.data() + c * kBlockRows;
             try {
-                for (std::size_t i = 0; i < count; ++i)
-                    column[i] = SampleVolts(s_.channels[c], start + i, rate_, rows_);
+                SampleBlock(s_.channels[c], start, std::span(column, count), rate_, rows_);
             } catch (const ExpressionError& e) {
                 throw SampleError(c, e);
             }

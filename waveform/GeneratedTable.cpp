@@ -18,10 +18,6 @@ SampleError::SampleError(std::size_t channel, const ExpressionError& e)
     : std::runtime_error("Ch " + std::to_string(channel + 1) + ": " + e.what()), channel_(channel),
       position_(e.position()) {}
 
-long long PrintedMicrovolts(double volts) {
-    return std::llround(std::clamp(volts, -1e9, 1e9) * 1e6);
-}
-
 std::size_t FormatVolts(double volts, char* out) {
     const long long micro = PrintedMicrovolts(volts);
     unsigned long long magnitude = micro < 0 ? 0ull - static_cast<unsigned long long>(micro)

@@ -8,6 +8,7 @@
 #include "waveform/Table.h"
 #include "waveform/Waveshape.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -42,12 +43,13 @@ private:
 // Writes into `out` and returns the characters written (at most 18).
 std::size_t FormatVolts(double volts, char* out);
 
-// The sample as FormatVolts prints it, in whole microvolts.
-long long PrintedMicrovolts(double volts);
-// The number a reader of that text gets: the double nearest the printed
-// decimal, so its code is the code of the printed cell.
-inline double PrintedVolts(double volts) {
-    return static_cast<double>(PrintedMicrovolts(volts)) / 1e6;
+// The sample as FormatVolts prints it, in whole microvolts (rounded half
+// away from zero, within +-1e9 V).
+inline long long PrintedMicrovolts(double volts) {
+    const double x = std::clamp(volts, -1e9, 1e9) * 1e6;
+    const auto whole = static_cast<long long>(x); // toward zero, exactly
+    const double rest = x - static_cast<double>(whole);
+    return whole + (rest >= 0.5) - (rest <= -0.5);
 }
 
 // The table and its summary ("generated - 1000 Rows, 2 Cols"). Throws
