@@ -69,7 +69,6 @@ public:
         }
     }
 
-    std::size_t channels() const { return channels_; }
     std::size_t played() const { return played_; }
     int range(std::size_t c) const { return ranges_[c]; }
 
@@ -139,11 +138,15 @@ private:
 
     void copyPeriod(const PeriodCodes& period, std::size_t c, std::size_t start, std::size_t count,
                     std::uint16_t* codes) const {
-        std::size_t at = start % period.codes.size();
+        const std::size_t size = period.codes.size();
         std::uint16_t* out = codes + start * channels_ + c;
-        for (std::size_t i = 0; i < count; ++i, out += channels_) {
-            *out = period.codes[at];
-            if (++at == period.codes.size()) at = 0;
+        // Runs up to the period's end, then from its start again.
+        for (std::size_t at = start % size; count > 0; at = 0) {
+            const std::size_t run = std::min(count, size - at);
+            const std::uint16_t* from = period.codes.data() + at;
+            for (std::size_t i = 0; i < run; ++i, out += channels_)
+                *out = from[i];
+            count -= run;
         }
     }
 
