@@ -2,6 +2,7 @@
 
 #include "waveform/BoardRange.h"
 #include "waveform/CodeMath.h"
+#include "waveform/GeneratedBlocks.h"
 #include "waveform/GeneratedLength.h"
 #include "waveform/LargeMemory.h"
 #include "waveform/MemoryBudget.h"
@@ -18,16 +19,9 @@
 namespace waveform {
 namespace {
 
-// Rows computed together, channel by channel: their codes stay in the cache.
-// A formula's failure is the one the table's text would name, as both walk
-// the rows in blocks of this size from row 0, each block channel by channel.
-constexpr std::size_t kBlockRows = 4096;
-constexpr std::size_t kStopRows = 65536;
-// A channel whose samples repeat within this many rows is converted once over
-// its period and copied from there.
-constexpr std::size_t kMaxPeriodRows = 65536;
-// Fewer rows are made on the calling thread alone.
-constexpr std::size_t kTwoHalvesRows = 2 * kStopRows;
+using detail::kGeneratedBlockRows;
+using detail::kGeneratedOneThreadRows;
+using detail::kGeneratedStopRows;
 
 // What the rows made tell of one channel: its clipped samples, and whether
 // they rise throughout (first and last: the ends of the rows looked at).
@@ -63,9 +57,8 @@ public:
         for (std::size_t c = 0; c < played_; ++c) {
             ranges_.push_back(conversion.channelRange(c));
             const std::size_t period = RepeatRows(s.channels[c], s.rateHz);
-            periods_.push_back(period > 0 && period <= kMaxPeriodRows && period < rows
-                                   ? makePeriod(c, period)
-                                   : nullptr);
+            periods_.push_back(detail::CopiesPeriod(period, rows) ? makePeriod(c, period)
+                                                                  : nullptr);
         }
     }
 
@@ -77,10 +70,10 @@ public:
     std::vector<ChannelFacts> make(std::size_t begin, std::size_t end, std::uint16_t* codes,
                                    const StopToken& stop) const {
         std::vector<ChannelFacts> facts(played_);
-        std::vector<double> volts(kBlockRows);
-        for (std::size_t start = begin; start < end; start += kBlockRows) {
-            if (start % kStopRows == 0) ThrowIfStopped(stop);
-            const std::size_t count = std::min(kBlockRows, end - start);
+        std::vector<double> volts(kGeneratedBlockRows);
+        for (std::size_t start = begin; start < end; start += kGeneratedBlockRows) {
+            if (start % kGeneratedStopRows == 0) ThrowIfStopped(stop);
+            const std::size_t count = std::min(kGeneratedBlockRows, end - start);
             for (std::size_t c = 0; c < s_.channels.size(); ++c) {
                 if (c >= played_) {
                     checkFormula(c, start, std::span(volts).first(count));
@@ -198,8 +191,8 @@ private:
 // The facts of rows [0, rows), in two halves on two threads for a large table.
 std::vector<ChannelFacts> MakeAll(const CodesMaker& maker, std::size_t rows, std::uint16_t* codes,
                                   const StopToken& stop) {
-    if (rows < kTwoHalvesRows) return maker.make(0, rows, codes, stop);
-    const std::size_t half = rows / 2 / kBlockRows * kBlockRows;
+    if (rows < kGeneratedOneThreadRows) return maker.make(0, rows, codes, stop);
+    const std::size_t half = rows / 2 / kGeneratedBlockRows * kGeneratedBlockRows;
     std::vector<ChannelFacts> first, second;
     detail::RunInTwoHalves([&] { first = maker.make(0, half, codes, stop); },
                            [&] { second = maker.make(half, rows, codes, stop); });
