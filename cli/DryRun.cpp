@@ -91,21 +91,27 @@ int RunDryRun(const Options& options, const pipeline::Loaded& loaded,
                                            ? loaded.textBytes
                                            : FileSizeBytes(options.file);
         char phases[128];
-        if (converted.streamed)
+        if (converted.streamed && !options.generate.empty())
+            std::snprintf(phases, sizeof phases,
+                          "generate and build: %.3f s (codes made from the samples)\n",
+                          buildSeconds);
+        else if (converted.streamed)
             std::snprintf(phases, sizeof phases,
                           "load and build: %.3f s (converted as the file was read)\n",
                           buildSeconds);
         else
             std::snprintf(phases, sizeof phases, "load: %.3f s\nbuild: %.3f s\n", loadSeconds,
                           buildSeconds);
+        // Codes made without text have no file to measure the memory against.
+        char against[96] = "";
+        if (fileSize)
+            std::snprintf(against, sizeof against, " (%.2f x the file's %s)",
+                          double(peak) / double(fileSize), Megabytes(fileSize).c_str());
         char text[512];
         std::snprintf(text, sizeof text,
-                      "%shex: %.3f s\ntotal: %.3f s\n"
-                      "peak memory: %s (%.2f x the file's %s)\ncode sum: %llu\n",
-                      phases, hexSeconds, loadSeconds + buildSeconds + hexSeconds,
-                      Megabytes(peak).c_str(), fileSize ? double(peak) / double(fileSize) : 0.0,
-                      Megabytes(fileSize).c_str(),
-                      static_cast<unsigned long long>(CodeSum(buffer)));
+                      "%shex: %.3f s\ntotal: %.3f s\npeak memory: %s%s\ncode sum: %llu\n", phases,
+                      hexSeconds, loadSeconds + buildSeconds + hexSeconds, Megabytes(peak).c_str(),
+                      against, static_cast<unsigned long long>(CodeSum(buffer)));
         WriteText(STDERR_FILENO, text);
     }
     return 0;

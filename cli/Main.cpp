@@ -88,10 +88,7 @@ int Run(int argc, char** argv) {
     const auto load = [&]() -> std::optional<int> {
         // "-" is standard input, so that a script can pipe a table in.
         if (!options.generate.empty()) {
-            waveform::LoadedTable generated;
-            if (const auto ended = cli::GenerateInto(options, generated, stop)) return ended;
-            const std::size_t bytes = generated.table->fileText().text().size();
-            session.adopt(std::move(generated), bytes, needs);
+            if (const auto ended = cli::GenerateInto(options, session, needs, stop)) return *ended;
         } else if (options.file == "-") {
             std::string text = waveform::StreamToString(STDIN_FILENO, stop);
             // A pipe cut short (a writer killed mid-line) shows as a last line without

@@ -494,11 +494,14 @@ std::string UsageText(std::string_view program) {
            "                 expr FORMULA of t in seconds (2.5 + 2*sin(2*pi*50*t))\n"
            "  --periods N    the generated table holds N periods of its slowest channel\n"
            "  --whole-periods  the shortest length at which every channel ends on a whole\n"
-           "                 period, so a loop has no seam\n"
+           "                 period, so a loop has no seam; refused for noise, sweeps and\n"
+           "                 formulas (no period); where no such length lies within\n"
+           "                 10 million rows, the nearest is offered as --seconds S\n"
            "                 (default length: --seconds S, or 1 s; --seconds S alone makes\n"
            "                 the table S long and plays it once through)\n"
-           "  --save OUT.tsv write the generated table (a header line, then the volts) and\n"
-           "                 play nothing; an existing OUT.tsv is replaced\n"
+           "  --save OUT.tsv write the generated table's volts (a plain load reads it back\n"
+           "                 to the same codes) and play nothing; an existing OUT.tsv is\n"
+           "                 replaced\n"
            "Options (the flags are off unless given):\n"
            "  --channels N   channels per scan, 1 to " +
            std::to_string(board::kChannels) + " (default " + std::to_string(defaults.channels) +

@@ -1,9 +1,12 @@
 // pellorin-play's --generate WAVES from arbitrary text: a refusal names a
 // channel and a word of the text, or the channels hold values a table can be
-// made of, and a short table of them has one printed number per cell.
+// made of, and a short table of them has one printed number per cell; the
+// codes made straight from the samples are the codes of that table's text.
 #include "fuzz/Check.h"
 #include "waveform/ChannelWords.h"
+#include "waveform/GeneratedCodes.h"
 #include "waveform/GeneratedTable.h"
+#include "waveform/ScanBuffer.h"
 
 #include <charconv>
 #include <cmath>
@@ -54,6 +57,17 @@ void CheckTable(const std::vector<waveform::Waveshape>& channels, int rate) {
             Check(ec == std::errc() && end == cell.data() + cell.size(), "a cell is a number");
             Check(std::fabs(v) <= 1e9, "a printed sample within 1e9 V");
         }
+    }
+    for (int range = 0; range < 4; ++range) {
+        waveform::ConversionSettings conversion;
+        conversion.channels = channels.size() + 1; // the last repeats the code before it
+        conversion.boardRange = range;
+        conversion.columnRanges.assign(channels.size(), (range + 1) % 4);
+        const auto direct = waveform::GenerateCodes(settings, conversion, 20, false);
+        const waveform::ScanBuffer codes = waveform::BuildScanBuffer(
+            table, conversion.channels, conversion.columnRanges, conversion.boardRange, 20);
+        Check(direct && direct->buffer.codes == codes.codes,
+              "the direct codes are the codes of the text");
     }
 }
 

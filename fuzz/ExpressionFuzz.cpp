@@ -1,6 +1,8 @@
 // The formula reader from arbitrary text: it refuses with a position inside
 // the text and a reason, or reads a formula whose value per sample is a
-// number or a refusal of the same kind; parentheses around it change nothing.
+// number or a refusal of the same kind; parentheses around it change nothing,
+// and a block of samples evaluated at once gives each sample's own value or
+// the first sample's refusal.
 #include "fuzz/Check.h"
 #include "waveform/Expression.h"
 
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,7 +52,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool wrappedNested = false;
     const auto wrapped = Read("(" + text + ")", wrappedNested);
     Check(wrapped || wrappedNested, "a formula in parentheses reads unless nested too deep");
-    for (const double t : {0.0, 0.001, 0.5, 1.25, 1000.0}) {
+    const std::vector<double> times{0.0, 0.001, 0.5, 1.25, 1000.0};
+    std::vector<std::optional<double>> values;
+    std::string firstRefusal;
+    for (const double t : times) {
+        values.push_back(ValueAt(*formula, t));
+        if (!values.back() && firstRefusal.empty()) {
+            try {
+                (*formula)(t);
+            } catch (const ExpressionError& e) {
+                firstRefusal = e.what();
+            }
+        }
+    }
+    std::vector<double> block = times;
+    try {
+        formula->evaluate(block);
+        Check(firstRefusal.empty(), "a block refuses where a sample does");
+        for (std::size_t i = 0; i < times.size(); ++i)
+            Check(values[i] && *values[i] == block[i], "a block gives each sample's value");
+    } catch (const ExpressionError& e) {
+        Check(e.what() == firstRefusal, "a block refuses as its first refused sample");
+    }
+    for (const double t : times) {
         const auto v = ValueAt(*formula, t);
         if (!wrapped) continue;
         const auto w = ValueAt(*wrapped, t);

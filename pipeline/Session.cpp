@@ -197,6 +197,25 @@ const Loaded& Session::adopt(waveform::LoadedTable loaded, std::uint64_t textByt
     return loaded_;
 }
 
+const Loaded& Session::adoptCodes(std::string summary, waveform::ScanBuffer codes,
+                                  std::vector<std::string> warnings, double seconds,
+                                  const LoadNeeds& needs) {
+    clear();
+    auto conversion = std::make_shared<Conversion>();
+    conversion->settings = settings_.conversionFor(codes.channels);
+    conversion->settings.columnRanges.clear();
+    conversion->codes = std::make_shared<const waveform::ScanBuffer>(std::move(codes));
+    conversion->warnings = std::move(warnings);
+    conversion->seconds = seconds;
+    conversion->streamed = true;
+    conversion_ = std::move(conversion);
+    needs_ = needs;
+    loaded_.summary = std::move(summary);
+    loaded_.seconds = seconds;
+    loaded_.streamed = true;
+    return loaded_;
+}
+
 const Loaded& Session::finishLoad(waveform::LoadedTable loaded, const LoadNeeds& needs,
                                   const waveform::StopToken& stop, const std::string* hintText,
                                   std::string_view name) {

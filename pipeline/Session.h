@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pipeline {
 
@@ -96,6 +97,12 @@ public:
     // A table made elsewhere (a generated one), read as made.
     const Loaded& adopt(waveform::LoadedTable loaded, std::uint64_t textBytes,
                         const LoadNeeds& needs);
+    // Codes made elsewhere for the current settings (a generated table's,
+    // made without its text), with their warnings and the time they took:
+    // kept as the codes of a file converted as it was read.
+    const Loaded& adoptCodes(std::string summary, waveform::ScanBuffer codes,
+                             std::vector<std::string> warnings, double seconds,
+                             const LoadNeeds& needs);
 
     // The table loaded; null when none is, or when only its codes were kept.
     const std::shared_ptr<const waveform::Table>& table() const { return table_; }

@@ -1,5 +1,6 @@
 #include "waveform/Expression.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -263,136 +264,194 @@ std::string FunctionName(std::string_view text, std::size_t position) {
 
 } // namespace
 
+namespace {
+
+using Op = Expression::Op;
+
+double Binary(Op op, double a, double b) {
+    switch (op) {
+    case Op::Add:
+        return a + b;
+    case Op::Sub:
+        return a - b;
+    case Op::Mul:
+        return a * b;
+    case Op::Div:
+        return a / b;
+    case Op::Pow:
+    case Op::PowFn:
+        return std::pow(a, b);
+    case Op::Min:
+        return std::fmin(a, b);
+    case Op::Max:
+        return std::fmax(a, b);
+    case Op::Atan2:
+        return std::atan2(a, b);
+    default:
+        return 0;
+    }
+}
+
+double Unary(Op op, double a) {
+    switch (op) {
+    case Op::Sin:
+        return std::sin(a);
+    case Op::Cos:
+        return std::cos(a);
+    case Op::Tan:
+        return std::tan(a);
+    case Op::Asin:
+        return std::asin(a);
+    case Op::Acos:
+        return std::acos(a);
+    case Op::Atan:
+        return std::atan(a);
+    case Op::Sqrt:
+        return std::sqrt(a);
+    case Op::Exp:
+        return std::exp(a);
+    case Op::Log:
+        return std::log(a);
+    case Op::Log10:
+        return std::log10(a);
+    case Op::Abs:
+        return std::fabs(a);
+    case Op::Floor:
+        return std::floor(a);
+    case Op::Ceil:
+        return std::ceil(a);
+    case Op::Round:
+        return std::round(a);
+    case Op::Sign:
+        return a > 0 ? 1.0 : a < 0 ? -1.0 : 0.0;
+    default:
+        return 0;
+    }
+}
+
+bool IsBinary(Op op) {
+    return op >= Op::Min || (op >= Op::Add && op <= Op::Pow);
+}
+
+// Runs f(i) for i in [0, n) with the operator chosen once, outside the loop.
+template <class F>
+bool EachBinary(Op op, std::size_t n, const double* a, const double* b, double* out, F bad) {
+    bool failed = false;
+    const auto each = [&](auto apply) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double r = apply(a[i], b[i]);
+            failed |= bad(a[i], b[i], r);
+            out[i] = r;
+        }
+    };
+    switch (op) {
+    case Op::Add:
+        each([](double x, double y) { return x + y; });
+        break;
+    case Op::Sub:
+        each([](double x, double y) { return x - y; });
+        break;
+    case Op::Mul:
+        each([](double x, double y) { return x * y; });
+        break;
+    case Op::Div:
+        each([](double x, double y) { return x / y; });
+        break;
+    default:
+        each([op](double x, double y) { return Binary(op, x, y); });
+        break;
+    }
+    return failed;
+}
+
+} // namespace
+
 double Expression::operator()(double t) const {
-    // The stack lives on the call's own frame for ordinary formulas.
-    std::array<double, 32> small{};
+    double value = t;
+    evaluate(std::span(&value, 1));
+    return value;
+}
+
+void Expression::evaluate(std::span<double> times) const {
+    if (times.empty()) return;
+    if (run(times) || times.size() == 1) return;
+    // Some time gives no number: one at a time, the first of them throws.
+    for (double& t : times)
+        run(std::span(&t, 1));
+}
+
+bool Expression::run(std::span<double> times) const {
+    const std::size_t n = times.size();
+    // The stack, a column of n values per level; on the call's own frame for
+    // one value of an ordinary formula.
+    std::array<double, 32> small; // written before it is read
     std::vector<double> large;
     double* stack = small.data();
-    if (stackDepth_ > small.size()) {
-        large.resize(stackDepth_);
+    if (stackDepth_ * n > small.size()) {
+        large.resize(stackDepth_ * n);
         stack = large.data();
     }
+    const bool one = n == 1;
+    const auto fail = [&](const Step& s, std::string reason) {
+        if (!one) return false;
+        throw ExpressionError(s.position,
+                              std::move(reason) + " at t = " + SecondsText(times[0]) + " s");
+    };
     std::size_t top = 0;
     for (const Step& s : steps_) {
-        double result = 0;
+        double* column = stack + top * n;
         switch (s.op) {
         case Op::Number:
-            stack[top++] = s.value;
+            std::fill_n(column, n, s.value);
+            ++top;
             continue;
         case Op::Time:
-            stack[top++] = t;
+            std::copy(times.begin(), times.end(), column);
+            ++top;
             continue;
         case Op::Neg:
-            stack[top - 1] = -stack[top - 1];
+            column -= n;
+            for (std::size_t i = 0; i < n; ++i)
+                column[i] = -column[i];
             continue;
         default:
             break;
         }
-        if (s.op >= Op::Min || s.op <= Op::Pow) {
-            const double b = stack[--top];
-            const double a = stack[top - 1];
-            switch (s.op) {
-            case Op::Add:
-                result = a + b;
-                break;
-            case Op::Sub:
-                result = a - b;
-                break;
-            case Op::Mul:
-                result = a * b;
-                break;
-            case Op::Div:
-                if (b == 0)
-                    throw ExpressionError(s.position,
-                                          "division by zero at t = " + SecondsText(t) + " s");
-                result = a / b;
-                break;
-            case Op::Pow:
-            case Op::PowFn:
-                result = std::pow(a, b);
-                break;
-            case Op::Min:
-                result = std::fmin(a, b);
-                break;
-            case Op::Max:
-                result = std::fmax(a, b);
-                break;
-            case Op::Atan2:
-                result = std::atan2(a, b);
-                break;
-            default:
-                break;
-            }
-            if (!std::isfinite(result) && std::isfinite(a) && std::isfinite(b)) {
+        if (IsBinary(s.op)) {
+            --top;
+            double* a = stack + (top - 1) * n;
+            const double* b = stack + top * n;
+            if (s.op == Op::Div && std::find(b, b + n, 0.0) != b + n)
+                return fail(s, "division by zero");
+            const bool failed = EachBinary(s.op, n, a, b, a, [](double x, double y, double r) {
+                return !std::isfinite(r) && std::isfinite(x) && std::isfinite(y);
+            });
+            if (failed) {
                 const std::string what =
                     s.op >= Op::Min ? FunctionName(text_, s.position)
                                     : Quoted(std::string_view(text_).substr(s.position - 1, 1));
-                throw ExpressionError(s.position,
-                                      what + " gives no number at t = " + SecondsText(t) + " s");
+                return fail(s, what + " gives no number");
             }
-            stack[top - 1] = result;
             continue;
         }
-        const double a = stack[top - 1];
-        switch (s.op) {
-        case Op::Sin:
-            result = std::sin(a);
-            break;
-        case Op::Cos:
-            result = std::cos(a);
-            break;
-        case Op::Tan:
-            result = std::tan(a);
-            break;
-        case Op::Asin:
-            result = std::asin(a);
-            break;
-        case Op::Acos:
-            result = std::acos(a);
-            break;
-        case Op::Atan:
-            result = std::atan(a);
-            break;
-        case Op::Sqrt:
-            result = std::sqrt(a);
-            break;
-        case Op::Exp:
-            result = std::exp(a);
-            break;
-        case Op::Log:
-            result = std::log(a);
-            break;
-        case Op::Log10:
-            result = std::log10(a);
-            break;
-        case Op::Abs:
-            result = std::fabs(a);
-            break;
-        case Op::Floor:
-            result = std::floor(a);
-            break;
-        case Op::Ceil:
-            result = std::ceil(a);
-            break;
-        case Op::Round:
-            result = std::round(a);
-            break;
-        case Op::Sign:
-            result = a > 0 ? 1.0 : a < 0 ? -1.0 : 0.0;
-            break;
-        default:
-            break;
+        double* a = stack + (top - 1) * n;
+        bool failed = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double r = Unary(s.op, a[i]);
+            failed |= !std::isfinite(r) && std::isfinite(a[i]);
+            a[i] = r;
         }
-        if (!std::isfinite(result) && std::isfinite(a))
-            throw ExpressionError(s.position, FunctionName(text_, s.position) +
-                                                  " gives no number at t = " + SecondsText(t) +
-                                                  " s");
-        stack[top - 1] = result;
+        if (failed) return fail(s, FunctionName(text_, s.position) + " gives no number");
     }
-    const double value = stack[0];
-    if (!std::isfinite(value))
-        throw ExpressionError(0, "the formula gives no number at t = " + SecondsText(t) + " s");
-    return value;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isfinite(stack[i])) {
+            if (one)
+                throw ExpressionError(
+                    0, "the formula gives no number at t = " + SecondsText(times[0]) + " s");
+            return false;
+        }
+    std::copy_n(stack, n, times.begin());
+    return true;
 }
 
 } // namespace waveform

@@ -4,6 +4,7 @@
 // nothing: only numbers, t, pi, e, + - * / ^, parentheses and the functions
 // listed in ExpressionFunctionNames are known.
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ public:
     // the operator or function that gave no number there (a division by zero,
     // the log of a negative number).
     double operator()(double t) const;
+    // The values at each of times, in place: the very values operator()
+    // gives, the steps taken over all of them at once. Throws as operator()
+    // does for the first of them that gives no number (times is then left
+    // as it was or partly replaced).
+    void evaluate(std::span<double> times) const;
 
     const std::string& text() const { return text_; }
 
@@ -74,6 +80,10 @@ public:
     };
 
 private:
+    // evaluate(times) when every time gives a number; false otherwise (for
+    // one time, throws naming the step and the time instead).
+    bool run(std::span<double> times) const;
+
     std::string text_;
     std::vector<Step> steps_; // postfix order
     std::size_t stackDepth_ = 0;

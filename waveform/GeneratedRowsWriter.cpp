@@ -1,5 +1,7 @@
 #include "waveform/GeneratedRowsWriter.h"
 
+#include "waveform/GeneratedBlocks.h"
+
 #include <algorithm>
 #include <array>
 #include <barrier>
@@ -15,13 +17,9 @@ namespace waveform::detail {
 
 namespace {
 
-constexpr std::size_t kBlockRows = 4096;
-constexpr std::size_t kStopRows = 65536;
-// A channel whose samples repeat within this many rows is printed once over
-// its period and copied from there.
-constexpr std::size_t kMaxPrintedPeriod = 65536;
-// Fewer rows are written on the calling thread alone.
-constexpr std::size_t kOneThreadRows = 2 * kStopRows;
+using detail::kGeneratedBlockRows;
+using detail::kGeneratedOneThreadRows;
+using detail::kGeneratedStopRows;
 
 // A channel's cells over one period of rows, printed once: sample n of the
 // table is cell n % rows() here, the very text the closed formula at n prints.
@@ -57,26 +55,27 @@ public:
           row_(s.channels.size() * 20 + 1) {
         for (const Waveshape& w : s.channels) {
             const std::size_t period = RepeatRows(w, s.rateHz);
-            const bool worth = period > 0 && period <= kMaxPrintedPeriod && period < rows;
+            const bool worth = CopiesPeriod(period, rows);
             periods_.push_back(worth ? std::make_unique<const PrintedPeriod>(w, period, rate_, rows)
                                      : nullptr);
         }
     }
 
-    std::size_t blocks() const { return (lines_.size() + kBlockRows - 1) / kBlockRows; }
-    std::size_t blockValues() const { return s_.channels.size() * kBlockRows; }
+    std::size_t blocks() const {
+        return (lines_.size() + kGeneratedBlockRows - 1) / kGeneratedBlockRows;
+    }
+    std::size_t blockValues() const { return s_.channels.size() * kGeneratedBlockRows; }
 
     // The samples of block k's channels without a printed period, column by
-    // column (column c at c * kBlockRows).
+    // column (column c at c * kGeneratedBlockRows).
     void compute(std::size_t k, std::span<double> block) const {
-        const std::size_t start = k * kBlockRows;
-        const std::size_t count = std::min(kBlockRows, lines_.size() - start);
+        const std::size_t start = k * kGeneratedBlockRows;
+        const std::size_t count = std::min(kGeneratedBlockRows, lines_.size() - start);
         for (std::size_t c = 0; c < s_.channels.size(); ++c) {
             if (periods_[c]) continue;
-            double* column = block.data() + c * kBlockRows;
+            double* column = block.data() + c * kGeneratedBlockRows;
             try {
-                for (std::size_t i = 0; i < count; ++i)
-                    column[i] = SampleVolts(s_.channels[c], start + i, rate_, rows_);
+                SampleBlock(s_.channels[c], start, std::span(column, count), rate_, rows_);
             } catch (const ExpressionError& e) {
                 throw SampleError(c, e);
             }
@@ -85,8 +84,8 @@ public:
 
     // Block k's rows, printed and appended; blocks come in order.
     void print(std::size_t k, std::span<const double> block) {
-        const std::size_t start = k * kBlockRows;
-        const std::size_t count = std::min(kBlockRows, lines_.size() - start);
+        const std::size_t start = k * kGeneratedBlockRows;
+        const std::size_t count = std::min(kGeneratedBlockRows, lines_.size() - start);
         const std::size_t channels = s_.channels.size();
         for (std::size_t i = 0; i < count; ++i) {
             char* p = row_.data();
@@ -95,7 +94,7 @@ public:
                     p += period->copy(at_[c], p);
                     if (++at_[c] == period->rows()) at_[c] = 0;
                 } else {
-                    p += FormatVolts(block[c * kBlockRows + i], p);
+                    p += FormatVolts(block[c * kGeneratedBlockRows + i], p);
                 }
                 *p++ = '\t';
             }
@@ -119,7 +118,7 @@ private:
 };
 
 void StopAt(std::size_t block, const StopToken& stop) {
-    if (block * kBlockRows % kStopRows == 0) ThrowIfStopped(stop);
+    if (block * kGeneratedBlockRows % kGeneratedStopRows == 0) ThrowIfStopped(stop);
 }
 
 void OneThread(RowsWriter& writer, const StopToken& stop) {
@@ -196,7 +195,7 @@ private:
 void WriteGeneratedRows(const GenerateSettings& settings, std::size_t rows, std::string& text,
                         std::span<LineSpan> lines, const StopToken& stop) {
     RowsWriter writer(settings, rows, text, lines);
-    if (lines.size() < kOneThreadRows) return OneThread(writer, stop);
+    if (lines.size() < kGeneratedOneThreadRows) return OneThread(writer, stop);
     Pipeline pipeline(writer);
     std::thread sampler;
     try {

@@ -19,8 +19,7 @@ SampleError::SampleError(std::size_t channel, const ExpressionError& e)
       position_(e.position()) {}
 
 std::size_t FormatVolts(double volts, char* out) {
-    const double v = std::clamp(volts, -1e9, 1e9);
-    const long long micro = std::llround(v * 1e6);
+    const long long micro = PrintedMicrovolts(volts);
     unsigned long long magnitude = micro < 0 ? 0ull - static_cast<unsigned long long>(micro)
                                              : static_cast<unsigned long long>(micro);
     char* p = out;

@@ -8,6 +8,7 @@
 #include "waveform/Table.h"
 #include "waveform/Waveshape.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,15 @@ private:
 // code's step), trailing zeros left out; at most 1e9 V either way.
 // Writes into `out` and returns the characters written (at most 18).
 std::size_t FormatVolts(double volts, char* out);
+
+// The sample as FormatVolts prints it, in whole microvolts (rounded half
+// away from zero, within +-1e9 V).
+inline long long PrintedMicrovolts(double volts) {
+    const double x = std::clamp(volts, -1e9, 1e9) * 1e6;
+    const auto whole = static_cast<long long>(x); // toward zero, exactly
+    const double rest = x - static_cast<double>(whole);
+    return whole + (rest >= 0.5) - (rest <= -0.5);
+}
 
 // The table and its summary ("generated - 1000 Rows, 2 Cols"). Throws
 // LengthError for a length that cannot be met, SampleError for a formula that

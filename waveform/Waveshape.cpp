@@ -22,12 +22,34 @@ double PeriodFraction(const Waveshape& w, std::size_t n, double rateHz) {
     return cycles >= 1 ? 0 : cycles;
 }
 
-double SweepCycles(const Waveshape& w, double t, double seconds) {
-    const double f0 = w.frequency;
-    const double f1 = w.endFrequency;
-    if (w.shape == Shape::Sweep || f0 == f1) return f0 * t + (f1 - f0) * t * t / (2 * seconds);
-    const double k = f1 / f0;
-    return f0 * seconds / std::log(k) * std::expm1(t / seconds * std::log(k));
+// The cycles a sweep has run at t seconds, with what depends only on the
+// table worked out once.
+class SweepCycles {
+public:
+    SweepCycles(const Waveshape& w, double seconds)
+        : linear_(w.shape == Shape::Sweep || w.frequency == w.endFrequency), f0_(w.frequency),
+          rise_(w.endFrequency - w.frequency), seconds_(seconds), twoSeconds_(2 * seconds) {
+        if (linear_) return;
+        logK_ = std::log(w.endFrequency / w.frequency);
+        scale_ = f0_ * seconds / logK_;
+    }
+    double operator()(double t) const {
+        if (linear_) return f0_ * t + rise_ * t * t / twoSeconds_;
+        return scale_ * std::expm1(t / seconds_ * logK_);
+    }
+
+private:
+    bool linear_;
+    double f0_, rise_, seconds_, twoSeconds_;
+    double logK_ = 0, scale_ = 0;
+};
+
+// A sweep's sample at n: the cycles' place in the period, its sine.
+double SweepSample(const Waveshape& w, const SweepCycles& sweep, std::size_t n, double rateHz) {
+    constexpr double kTwoPi = 2 * std::numbers::pi;
+    double cycles = sweep(static_cast<double>(n) / rateHz) + w.phaseDegrees / 360.0;
+    cycles -= std::floor(cycles);
+    return w.offset() + w.amplitude() / 2 * std::sin(kTwoPi * cycles);
 }
 
 } // namespace
@@ -53,6 +75,31 @@ bool Waveshape::periodic() const {
     default:
         return false;
     }
+}
+
+void SampleBlock(const Waveshape& w, std::size_t start, std::span<double> out, double rateHz,
+                 std::size_t rows) {
+    switch (w.shape) {
+    case Shape::Sweep:
+    case Shape::LogSweep: {
+        const SweepCycles sweep(w, static_cast<double>(rows) / rateHz);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = SweepSample(w, sweep, start + i, rateHz);
+        return;
+    }
+    case Shape::Formula:
+        if (w.formula) {
+            for (std::size_t i = 0; i < out.size(); ++i)
+                out[i] = static_cast<double>(start + i) / rateHz;
+            w.formula->evaluate(out);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = SampleVolts(w, start + i, rateHz, rows);
 }
 
 double NoiseFraction(std::uint64_t seed, std::size_t n) {
@@ -85,13 +132,8 @@ double SampleVolts(const Waveshape& w, std::size_t n, double rateHz, std::size_t
     case Shape::Noise:
         return w.low + w.amplitude() * NoiseFraction(w.seed, n);
     case Shape::Sweep:
-    case Shape::LogSweep: {
-        const double seconds = static_cast<double>(rows) / rateHz;
-        double cycles =
-            SweepCycles(w, static_cast<double>(n) / rateHz, seconds) + w.phaseDegrees / 360.0;
-        cycles -= std::floor(cycles);
-        return w.offset() + w.amplitude() / 2 * std::sin(kTwoPi * cycles);
-    }
+    case Shape::LogSweep:
+        return SweepSample(w, SweepCycles(w, static_cast<double>(rows) / rateHz), n, rateHz);
     case Shape::Formula:
         return w.formula ? (*w.formula)(static_cast<double>(n) / rateHz) : 0.0;
     }

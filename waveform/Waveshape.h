@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace waveform {
@@ -41,6 +42,12 @@ struct Waveshape {
 // Sample n of the channel at rateHz in a table of `rows` rows (a sweep spans
 // the table). Throws ExpressionError for a formula that gives no number there.
 double SampleVolts(const Waveshape& wave, std::size_t n, double rateHz, std::size_t rows);
+
+// Samples start, start + 1, ... into out: each the very value SampleVolts
+// gives, the work that does not change from sample to sample done once.
+// Throws ExpressionError for the first of them that gives no number.
+void SampleBlock(const Waveshape& wave, std::size_t start, std::span<double> out, double rateHz,
+                 std::size_t rows);
 
 // The noise's uniform number in [0, 1) for sample n: splitmix64's output
 // number n + 1 from the seed, its top 53 bits.

@@ -80,16 +80,26 @@ TEST_F(Generate, PlaysSavesAndLoadsBackTheSameCodes) {
     ASSERT_EQ(codes.front(), "generated - 2000 Rows, 4 Cols");
     codes.erase(codes.begin());
 
+    // Quiet, the codes are made without the table's text (no warnings to
+    // read it for): the same codes.
+    const ChildResult quiet = run(with({"--dry-run", "--codes", "--quiet"}));
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(Lines(quiet.out), codes);
+
     const ChildResult saved = run(with({"--save", path("g.tsv")}));
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     EXPECT_EQ(saved.out, "generated - 2000 Rows, 4 Cols\n");
     EXPECT_TRUE(captured().empty()); // saving plays nothing
+    // The volts alone: a plain load reads every line as a row.
     const std::string text = clitest::ReadFile(path("g.tsv"));
-    EXPECT_TRUE(text.starts_with("sine\ttriangle\tnoise\texpr\n5\t-3\t")) << text.substr(0, 40);
-    const ChildResult loaded = run({path("g.tsv"), "--skip-lines", "1", "--channels", "4",
-                                    "--range", "+-10V", "--dry-run", "--codes", "--quiet"});
+    EXPECT_TRUE(text.starts_with("5\t-3\t")) << text.substr(0, 40);
+    const ChildResult loaded =
+        run({path("g.tsv"), "--channels", "4", "--range", "+-10V", "--dry-run", "--codes"});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
-    EXPECT_EQ(Lines(loaded.out), codes);
+    auto loadedCodes = Lines(loaded.out);
+    ASSERT_EQ(loadedCodes.front(), "g.tsv - 2000 Rows, 4 Cols");
+    loadedCodes.erase(loadedCodes.begin());
+    EXPECT_EQ(loadedCodes, codes);
 
     // --seconds alone is the length of the table a picture shows too.
     const ChildResult picture =
@@ -104,8 +114,44 @@ TEST_F(Generate, PlaysSavesAndLoadsBackTheSameCodes) {
     EXPECT_EQ(captured(), codes);
 }
 
+// Made without their text, the codes warn of clipped samples as the saved
+// table does when it is loaded.
+TEST_F(Generate, ClippedSamplesWarnAsTheSavedTableDoes) {
+    const std::vector<std::string> words = {
+        "--generate", "sine 50Hz 12Vpp; dc 6V; expr 7*cos(t)", "--range", "0-5V", "--seconds", "1"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = words;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const ChildResult dry = run(with({"--dry-run"}));
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(dry.err, "generated: warning: Ch 1: 450 samples below 0 V and 150 samples above 5 "
+                       "V, clipped\n"
+                       "generated: warning: Ch 2: 1000 samples above 5 V, clipped\n"
+                       "generated: warning: Ch 3: 776 samples above 5 V, clipped\n");
+    ASSERT_EQ(run(with({"--save", path("g.tsv")})).exitCode, 0);
+    const ChildResult loaded = run({path("g.tsv"), "--range", "0-5V", "--dry-run"});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+    std::string err = loaded.err;
+    for (std::size_t at; (at = err.find("g.tsv:")) != std::string::npos;)
+        err.replace(at, 6, "generated:");
+    EXPECT_EQ(err, dry.err);
+}
+
 // --seconds alone is the table's length, played once through; with a length
 // of its own the table loops for --seconds as a file does.
+// Codes made from the samples have no text: --stats says how they were made
+// and measures no memory against a file of 0 bytes.
+TEST_F(Generate, StatsOfCodesMadeWithoutText) {
+    const ChildResult r =
+        run({"--generate", "sine 50Hz", "--seconds", "1", "--dry-run", "--stats", "--quiet"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("generate and build: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("the file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("peak memory: "), std::string::npos) << r.err;
+}
+
 TEST_F(Generate, SecondsIsTheTablesLengthUnlessAnotherIsGiven) {
     struct Case {
         std::vector<std::string> args;
