@@ -17,7 +17,8 @@ fresh: what the fresh process's read+codes is made of: the interpreter's start (
        pellorin-play's whole run
 volts: in a fresh process, the peak resident memory volts() adds (the peak reset through
        /proc/self/clear_refs first) over one float64 array of the table's size (target <= 1),
-       of a table already made, and of one made by volts() itself
+       of a table already made, and of one made by volts() itself (beside what making the
+       table alone adds)
 import: `python3 -c 'import pellorin'` against `python3 -c pass` (the difference, in ms), and
         that importing maps no Qt library
 """
@@ -161,18 +162,26 @@ import sys, numpy, pellorin
 def kib(field):
     return next(int(l.split()[1]) for l in open('/proc/self/status') if l.startswith(field))
 table = pellorin.read(sys.argv[1])
+made = 0
 if sys.argv[2] == 'made':
+    before = kib('VmRSS:')
+    open('/proc/self/clear_refs', 'w').write('5')
     table.rows
+    made = (kib('VmHWM:') - before) * 1024
 before = kib('VmRSS:')
 open('/proc/self/clear_refs', 'w').write('5')
 volts = table.volts()
-print((kib('VmHWM:') - before) * 1024, volts.nbytes)
+print((kib('VmHWM:') - before) * 1024, volts.nbytes, made)
 """
+table_made = 0
 for state in ("made", "first"):
-    added, array = map(int, subprocess.run(
+    added, array, made = map(int, subprocess.run(
         [sys.executable, "-c", VOLTS_PEAK, str(table), state], env=env, check=True,
         stdout=subprocess.PIPE, text=True).stdout.split())
-    what = "a table already made" if state == "made" else "a table volts() makes"
+    table_made = made or table_made
+    what = ("a table already made" if state == "made" else
+            f"a table volts() makes (making the table alone, as table.rows does: "
+            f"{table_made / array:.2f} x)")
     print(f"volts() of {what}: peak memory added {added / 2**20:.0f} MiB = "
           f"{added / array:.2f} x one float64 array of the table ({array / 2**20:.0f} MiB; "
           "target <= 1)")
