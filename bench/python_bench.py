@@ -111,6 +111,19 @@ print(f"pandas.read_csv + numpy {pandas[0]:.3f} s ({pandas[1]:.3f} s CPU): read+
 assert code_sum(ours[2]) == code_sum(pandas[2]), "the code sums of pellorin and pandas differ"
 assert code_sum(alone[2]) == code_sum(pandas[2]), "the code sums of pellorin and pandas differ"
 cli_cpu, cli = cli[1], cli[0]
+
+# Inside this interpreter (numpy imported), interleaved with pellorin-play's whole run.
+inside, plays = [], []
+for _ in range(runs):
+    start = time.perf_counter()
+    pellorin.codes(pellorin.read(str(table)), channels=cols)
+    inside.append(time.perf_counter() - start)
+    plays.append(timed([str(build / "bin" / "pellorin-play"), str(table), "--dry-run", "--quiet",
+                        "--channels", str(cols)])[0])
+inside, play = statistics.median(inside), statistics.median(plays)
+print(f"read+codes inside an interpreter that has imported numpy {inside:.3f} s: ratio "
+      f"{inside / play:.2f} to pellorin-play's whole run ({play:.3f} s in the same runs)")
+
 volts = np.random.default_rng(1).uniform(-1, 11, size=(rows, cols))
 
 
