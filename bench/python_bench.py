@@ -12,11 +12,13 @@ read: fresh processes, interleaved, medians of wall and CPU time (user + system,
 codes: in one process, `pellorin.codes(a)` of a ROWS x COLS float64 array against the numpy
        expression that scales and rounds the same way (target <= 1.5; codes must agree)
 fresh: what the fresh process's read+codes is made of: the interpreter's start (`python3 -c
-       pass`), numpy's import, pellorin's, and the work (the rest), the work against
+       pass`), numpy's import, pellorin's, and the work as the fresh process times it (with
+       numpy's import beside the conversion, and with numpy imported first), against
        pellorin-play's whole run
 volts: in a fresh process, the peak resident memory volts() adds (the peak reset through
        /proc/self/clear_refs first) over one float64 array of the table's size (target <= 1),
-       of a table already made, and of one made by volts() itself
+       of a table already made, and of one made by volts() itself (beside what making the
+       table alone adds)
 import: `python3 -c 'import pellorin'` against `python3 -c pass` (the difference, in ms), and
         that importing maps no Qt library
 """
@@ -80,10 +82,24 @@ if not table.exists():
     subprocess.run([str(build / "bin" / "gen-table"), str(rows), str(cols), str(table)],
                    check=True)
 ensure_pandas()
-ours, cli, pandas = median_of(
-    [sys.executable, "-c",
-     f"import pellorin; c = pellorin.codes(pellorin.read({str(table)!r}), channels={cols}); "
-     "print('code sum:', int(c.sum(dtype='uint64')))"],
+# The fresh processes time their own work too: after `import pellorin`, read+codes (numpy's import,
+# which the codes' array needs, runs in codes() beside the conversion), and in a process that
+# imported numpy first, read+codes alone.
+FRESH = ("import sys, time; {first}import pellorin; start = time.perf_counter(); "
+         "c = pellorin.codes(pellorin.read(sys.argv[1]), channels=int(sys.argv[2])); "
+         "work = time.perf_counter() - start; "
+         "print('code sum:', int(c.sum(dtype='uint64'))); print('work:', work)")
+
+
+def work_of(out):
+    return float(next(line for line in out.splitlines() if line.startswith("work:")).split()[-1])
+
+
+fresh_command = [sys.executable, "-c", FRESH.format(first=""), str(table), str(cols)]
+numpy_first_command = [sys.executable, "-c", FRESH.format(first="import numpy; "), str(table),
+                       str(cols)]
+ours, alone, cli, pandas = median_of(
+    fresh_command, numpy_first_command,
     [str(build / "bin" / "pellorin-play"), str(table), "--dry-run", "--quiet", "--channels",
      str(cols)],
     [sys.executable, str(root / "bench" / "pandas_load.py"), str(table), str(cols)])
@@ -93,16 +109,20 @@ print(f"read+codes {ours[0]:.3f} s ({ours[1]:.3f} s CPU), pellorin-play --dry-ru
 print(f"pandas.read_csv + numpy {pandas[0]:.3f} s ({pandas[1]:.3f} s CPU): read+codes "
       f"{pandas[0] / ours[0]:.1f}x faster wall, {pandas[1] / ours[1]:.1f}x CPU (target >= 5)")
 assert code_sum(ours[2]) == code_sum(pandas[2]), "the code sums of pellorin and pandas differ"
-cli = cli[0]
+assert code_sum(alone[2]) == code_sum(pandas[2]), "the code sums of pellorin and pandas differ"
+cli_cpu, cli = cli[1], cli[0]
 
-inside = []
+# Inside this interpreter (numpy imported), interleaved with pellorin-play's whole run.
+inside, plays = [], []
 for _ in range(runs):
     start = time.perf_counter()
     pellorin.codes(pellorin.read(str(table)), channels=cols)
     inside.append(time.perf_counter() - start)
-inside = statistics.median(inside)
+    plays.append(timed([str(build / "bin" / "pellorin-play"), str(table), "--dry-run", "--quiet",
+                        "--channels", str(cols)])[0])
+inside, play = statistics.median(inside), statistics.median(plays)
 print(f"read+codes inside an interpreter that has imported numpy {inside:.3f} s: ratio "
-      f"{inside / cli:.2f} to pellorin-play's whole run")
+      f"{inside / play:.2f} to pellorin-play's whole run ({play:.3f} s in the same runs)")
 
 volts = np.random.default_rng(1).uniform(-1, 11, size=(rows, cols))
 
@@ -129,11 +149,22 @@ print(f"codes(array) {a:.3f} s, numpy {b:.3f} s: ratio {a / b:.2f} (target <= 1.
     [sys.executable, "-c", "import numpy"], [sys.executable, "-c", "import numpy, pellorin"])
 print(f"import {1000 * (imported - bare):.0f} ms over a bare interpreter "
       f"({imported / bare:.2f} x its start; target <= 100 ms)")
-work = ours[0] - both
+# The work as the fresh processes time it themselves, interleaved with pellorin-play again.
+works, plays = [], []
+for _ in range(runs):
+    works.append((work_of(timed(fresh_command)[2]), work_of(timed(numpy_first_command)[2])))
+    plays.append(timed([str(build / "bin" / "pellorin-play"), str(table), "--dry-run", "--quiet",
+                        "--channels", str(cols)])[0])
+work = statistics.median(w for w, _ in works)
+work_alone = statistics.median(w for _, w in works)
+play = statistics.median(plays)
 print(f"fresh read+codes {ours[0]:.3f} s = interpreter start {bare:.3f} s + numpy's import "
-      f"{with_numpy - bare:.3f} s + pellorin's {both - with_numpy:.3f} s + the work "
-      f"{work:.3f} s (the work {work / cli:.2f} x pellorin-play's whole run; numpy's import "
-      "partly overlaps the conversion, so the work is a lower bound)")
+      f"{with_numpy - bare:.3f} s + pellorin's {both - with_numpy:.3f} s + the work; timed "
+      f"inside the fresh process: the work with numpy's import beside it {work:.3f} s "
+      f"({work / play:.2f} x pellorin-play's whole run, {play:.3f} s in the same runs), the work "
+      f"with numpy imported first {work_alone:.3f} s ({work_alone / play:.2f} x)")
+print(f"the whole process with numpy imported first {alone[0]:.3f} s ({alone[1]:.3f} s CPU): "
+      f"{alone[0] / cli:.2f} x pellorin-play wall, {alone[1] / cli_cpu:.2f} x CPU")
 qt = subprocess.run([sys.executable, "-c", "import pellorin; print(sum('libQt' in line for line "
                      "in open('/proc/self/maps')))"], env=env, check=True, stdout=subprocess.PIPE,
                     text=True).stdout.strip()
@@ -144,18 +175,26 @@ import sys, numpy, pellorin
 def kib(field):
     return next(int(l.split()[1]) for l in open('/proc/self/status') if l.startswith(field))
 table = pellorin.read(sys.argv[1])
+made = 0
 if sys.argv[2] == 'made':
+    before = kib('VmRSS:')
+    open('/proc/self/clear_refs', 'w').write('5')
     table.rows
+    made = (kib('VmHWM:') - before) * 1024
 before = kib('VmRSS:')
 open('/proc/self/clear_refs', 'w').write('5')
 volts = table.volts()
-print((kib('VmHWM:') - before) * 1024, volts.nbytes)
+print((kib('VmHWM:') - before) * 1024, volts.nbytes, made)
 """
+table_made = 0
 for state in ("made", "first"):
-    added, array = map(int, subprocess.run(
+    added, array, made = map(int, subprocess.run(
         [sys.executable, "-c", VOLTS_PEAK, str(table), state], env=env, check=True,
         stdout=subprocess.PIPE, text=True).stdout.split())
-    what = "a table already made" if state == "made" else "a table volts() makes"
+    table_made = made or table_made
+    what = ("a table already made" if state == "made" else
+            f"a table volts() makes (making the table alone, as table.rows does: "
+            f"{table_made / array:.2f} x)")
     print(f"volts() of {what}: peak memory added {added / 2**20:.0f} MiB = "
           f"{added / array:.2f} x one float64 array of the table ({array / 2**20:.0f} MiB; "
           "target <= 1)")

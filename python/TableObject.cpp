@@ -66,10 +66,12 @@ std::optional<std::string> HintText(const std::optional<waveform::ReadingHint>& 
 }
 
 // What the table's own load keeps: the table and its hint. Its warnings are
-// made on their own (Table.warnings), not with every conversion.
+// made on their own (Table.warnings), not with every conversion; nothing here
+// draws the conversion's envelope (plot draws the table).
 pipeline::LoadNeeds TableNeeds() {
     pipeline::LoadNeeds needs;
     needs.warnings = false;
+    needs.envelope = false;
     return needs;
 }
 
@@ -210,6 +212,7 @@ TableConversion(const TableObject& table, const waveform::ConversionSettings& se
             pipeline::LoadNeeds needs;
             needs.table = false;
             needs.warnings = false;
+            needs.envelope = false;
             needs.hint = false;
             try {
                 state.session.loadBytes(state.bytes, table.name, needs, {});
