@@ -16,15 +16,33 @@ pipeline::TimeUse PipelineTimeUse(TTimeUse use) {
     return pipeline::TimeUse::AsRead;
 }
 
+// The stream's bytes read, told to the stop token's progress as the whole
+// load's reads are. The stream tells them one at a time, and may tell a
+// smaller count after a larger one.
+pipeline::Progress ProgressOf(const waveform::StopToken& stop) {
+    return [stop, told = std::uint64_t{0}, opened = false](std::uint64_t done,
+                                                           std::uint64_t total) mutable {
+        if (!opened) stop.opened(total);
+        opened = true;
+        if (done <= told) return;
+        stop.read(done - told);
+        told = done;
+    };
+}
+
 } // namespace
 
 TReadTable
 ReadTable(const std::string& path,
           const std::function<void(const std::shared_ptr<const waveform::FileText>&)>& onLines,
-          const TReading& reading, const waveform::StopToken& stop) {
+          const TReading& reading, const waveform::ConversionSettings& convert,
+          const waveform::StopToken& stop) {
     pipeline::Session session;
     session.setReading({reading.choice, PipelineTimeUse(reading.time)});
     pipeline::Settings settings;
+    // Every column of a table just loaded follows the board range.
+    settings.conversion.channels = convert.channels;
+    settings.conversion.boardRange = convert.boardRange;
     if (reading.time == TTimeUse::Resample) settings.rateHz = reading.hz;
     session.setSettings(settings);
     pipeline::LoadNeeds needs;
@@ -32,9 +50,7 @@ ReadTable(const std::string& path,
     needs.advice = waveform::Advice::Window;
     needs.timeAxis = true;
     needs.onText = onLines;
-    // The plot converts under the window's settings, which the load does not know.
-    needs.convertKept = false;
-    const pipeline::Loaded& loaded = session.loadFile(path, needs, stop);
+    const pipeline::Loaded& loaded = session.loadFile(path, needs, stop, ProgressOf(stop));
     TReadTable read;
     read.recorded = loaded.recorded;
     read.hint = loaded.hint;
@@ -48,6 +64,8 @@ ReadTable(const std::string& path,
     }
     read.loaded = {session.table(), loaded.summary};
     if (reading.time == TTimeUse::Rate) read.rateHz = session.settings().rateHz;
+    // The session goes with this call: the one copy of the conversion left is the window's.
+    if (const auto streamed = session.heldConversion()) read.conversion = *streamed;
     return read;
 }
 
