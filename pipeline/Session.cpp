@@ -87,7 +87,16 @@ const Loaded& Session::loadFile(const std::string& path, const LoadNeeds& needs,
         error ? std::nullopt : std::optional<std::uint64_t>(size);
     if (streams(needs, known, true)) {
         waveform::StreamSettings stream = streamSettings(needs);
-        stream.progress = progress;
+        // The stop token's progress hears the stream's reads as it hears a
+        // whole load's; the stream tells them one at a time, and a smaller
+        // count may come after a larger one.
+        stop.opened(known.value_or(0));
+        stream.progress = [&progress, &stop, told = std::uint64_t{0}](std::uint64_t done,
+                                                                      std::uint64_t total) mutable {
+            if (done > told) stop.read(done - told);
+            told = std::max(told, done);
+            if (progress) progress(done, total);
+        };
         std::string kept;
         if (needs.table) {
             kept.resize(size);

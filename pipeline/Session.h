@@ -80,8 +80,9 @@ public:
     // it is read, with its warnings and envelope (a kept table is then made
     // from the text read, and conversion() for these settings is that one);
     // where that cannot give the whole load's answer, the whole load reads it. The
-    // table before is gone first; a failed or stopped load leaves none.
-    // Throws LoadError, or Stopped once stop asks for it.
+    // table before is gone first; a failed or stopped load leaves none. The
+    // bytes read reach progress and the stop token's LoadProgress, streamed
+    // or whole. Throws LoadError, or Stopped once stop asks for it.
     const Loaded& loadFile(const std::string& path, const LoadNeeds& needs,
                            const waveform::StopToken& stop, const Progress& progress = {});
     // A file's bytes read before, named `name` as the file is, read as

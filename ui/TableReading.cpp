@@ -16,20 +16,6 @@ pipeline::TimeUse PipelineTimeUse(TTimeUse use) {
     return pipeline::TimeUse::AsRead;
 }
 
-// The stream's bytes read, told to the stop token's progress as the whole
-// load's reads are. The stream tells them one at a time, and may tell a
-// smaller count after a larger one.
-pipeline::Progress ProgressOf(const waveform::StopToken& stop) {
-    return [stop, told = std::uint64_t{0}, opened = false](std::uint64_t done,
-                                                           std::uint64_t total) mutable {
-        if (!opened) stop.opened(total);
-        opened = true;
-        if (done <= told) return;
-        stop.read(done - told);
-        told = done;
-    };
-}
-
 } // namespace
 
 TReadTable
@@ -50,7 +36,7 @@ ReadTable(const std::string& path,
     needs.advice = waveform::Advice::Window;
     needs.timeAxis = true;
     needs.onText = onLines;
-    const pipeline::Loaded& loaded = session.loadFile(path, needs, stop, ProgressOf(stop));
+    const pipeline::Loaded& loaded = session.loadFile(path, needs, stop);
     TReadTable read;
     read.recorded = loaded.recorded;
     read.hint = loaded.hint;

@@ -1,0 +1,103 @@
+// A table read as it stands is converted as the window's load reads it, for
+// the channels and board range set when Load was pressed: the plot draws that
+// conversion and Play sends it, with nothing converted again. Settings changed
+// while the file loads make the plot convert for the new ones.
+#include "WindowFixture.h"
+
+#include "board/PlayerEvents.h"
+#include "ui/PlotView.h"
+#include "waveform/Preview.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+
+// Handles the window's events until the plot shows the conversion for the next Play.
+void WaitForPlot(const TMainForm& form) {
+    const TPlotView& plot = *form.WavePlot;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(plot.current() && plot.preview() && plot.preview()->buffer &&
+             plot.preview()->settings == form.nextPlay().settings) &&
+           waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Two named columns, some cells past the board's 0-10V and one empty: the
+// plot has warnings to show.
+std::string TableWithWarnings() {
+    std::string text = "left\tright\r\n";
+    for (int r = 0; r < 400; ++r)
+        text += std::to_string(r % 13 - 1) + '\t' + (r == 7 ? "" : std::to_string(r % 7)) + "\r\n";
+    return text;
+}
+
+class StreamedLoadTest : public WindowTest {
+protected:
+    // Play streams the window's codes: the ones the player was handed.
+    std::shared_ptr<const waveform::ScanBuffer> play() {
+        std::shared_ptr<const waveform::ScanBuffer> streamed;
+        whilePlaying([&] { click(form_->PlayButton); },
+                     [&](std::size_t) {
+                         if (form_->playingSource()) streamed = form_->playingSource()->codes;
+                         return !streamed;
+                     });
+        return streamed;
+    }
+};
+
+} // namespace
+
+TEST_F(StreamedLoadTest, ALoadReadAsItStandsIsDrawnAndPlayedWithoutAnotherConversion) {
+    writeFile("wave.tsv", TableWithWarnings());
+    form_->cbNumDACs->setCurrentIndex(1); // 2 channels
+    chooseAndLoad("wave.tsv");
+    WaitForPlot(*form_);
+
+    const auto held = form_->session().heldConversion();
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->streamed) << "the window converted the table after its load";
+    const waveform::Preview* shown = form_->WavePlot->preview();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->buffer, held->codes) << "the plot draws a conversion of its own";
+
+    // What the plot shows is what converting the table for the window's settings gives.
+    const TNextPlay next = form_->nextPlay();
+    const waveform::Preview whole = waveform::MakePreview(
+        next.table, next.settings, board::kPadScans, {}, waveform::Advice::Window);
+    ASSERT_NE(whole.buffer, nullptr);
+    EXPECT_EQ(shown->buffer->codes, whole.buffer->codes);
+    EXPECT_TRUE(shown->envelope == whole.envelope);
+    ASSERT_FALSE(whole.warnings.empty());
+    EXPECT_EQ(shown->warnings, whole.warnings);
+
+    EXPECT_EQ(play(), held->codes) << "Play converted the table again";
+}
+
+TEST_F(StreamedLoadTest, SettingsChangedWhileTheFileLoadsAreConvertedAnew) {
+    writeFile("wave.tsv", TableWithWarnings());
+    form_->cbNumDACs->setCurrentIndex(1); // 2 channels when Load is pressed
+    const QList<QListWidgetItem*> found =
+        form_->MainFileList->findItems("wave.tsv", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    form_->MainFileList->setCurrentItem(found.first());
+    // The load's end waits for the window's events: the change comes first.
+    QTest::mouseClick(form_->LoadButton, Qt::LeftButton);
+    ASSERT_TRUE(form_->loading());
+    form_->cbNumDACs->setCurrentIndex(0); // 1 channel
+    waitForLoad();
+    WaitForPlot(*form_);
+
+    const auto held = form_->session().heldConversion();
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(held->streamed) << "the load's conversion for 2 channels was kept";
+    EXPECT_EQ(held->settings.channels, 1u);
+    const waveform::Preview* shown = form_->WavePlot->preview();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->buffer, held->codes);
+    EXPECT_EQ(shown->buffer->channels, 1u);
+
+    EXPECT_EQ(play(), held->codes);
+}
