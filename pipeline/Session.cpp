@@ -2,6 +2,7 @@
 
 #include "board/PlayerEvents.h"
 #include "waveform/FileText.h"
+#include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
 #include "waveform/StreamedCodes.h"
 #include "waveform/TextRoutines.h"
@@ -99,6 +100,10 @@ const Loaded& Session::loadFile(const std::string& path, const LoadNeeds& needs,
         };
         std::string kept;
         if (needs.table) {
+            // Huge pages: a text of hundreds of megabytes filled a small page at a
+            // time costs more than the stream that fills it.
+            kept.reserve(size);
+            waveform::detail::AdviseHugePages(kept.data(), size);
             kept.resize(size);
             // Each piece copies its own bytes: the pieces never write the same byte.
             stream.keep = [&kept](std::uint64_t offset, std::string_view bytes) {
