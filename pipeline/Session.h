@@ -49,7 +49,7 @@ struct LoadNeeds {
     std::function<void(const std::shared_ptr<const waveform::FileText>&)> onText;
     // A kept table converted as it is read, the load's settings' conversion
     // ready with it; false where the caller converts under settings the load
-    // does not know (a window converting beside its plot).
+    // does not know.
     bool convertKept = true;
 };
 
