@@ -2,12 +2,13 @@
 // file streams or is read whole: a window's label moves either way.
 #include "pipeline/Session.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -35,10 +36,7 @@ TEST(SessionProgress, TheStopTokensProgressHearsEveryByteRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir / "table.tsv";
-        if (FILE* out = std::fopen(file.c_str(), "wb")) {
-            std::fwrite(c.text.data(), 1, c.text.size(), out);
-            std::fclose(out);
-        }
+        pipelinetest::WriteFile(file, c.text);
         pipeline::Session session;
         pipeline::Reading reading;
         reading.choice.skipLines = c.skipLines;

@@ -218,10 +218,7 @@ TEST(Session, AKeptTableIsConvertedAsItIsRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir / "table.tsv";
-        if (FILE* out = std::fopen(file.c_str(), "wb")) {
-            std::fwrite(c.text.data(), 1, c.text.size(), out);
-            std::fclose(out);
-        }
+        pipelinetest::WriteFile(file, c.text);
         pipeline::Session session;
         session.setSettings(SettingsFor(4, 3));
         const pipeline::Loaded& loaded = session.loadFile(file.string(), {}, {});

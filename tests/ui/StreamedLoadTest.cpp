@@ -8,22 +8,9 @@
 #include "ui/PlotView.h"
 #include "waveform/Preview.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
-
-// Handles the window's events until the plot shows the conversion for the next Play.
-void WaitForPlot(const TMainForm& form) {
-    const TPlotView& plot = *form.WavePlot;
-    QElapsedTimer waited;
-    waited.start();
-    while (!(plot.current() && plot.preview() && plot.preview()->buffer &&
-             plot.preview()->settings == form.nextPlay().settings) &&
-           waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // Two named columns, some cells past the board's 0-10V and one empty: the
 // plot has warnings to show.
@@ -54,7 +41,7 @@ TEST_F(StreamedLoadTest, ALoadReadAsItStandsIsDrawnAndPlayedWithoutAnotherConver
     writeFile("wave.tsv", TableWithWarnings());
     form_->cbNumDACs->setCurrentIndex(1); // 2 channels
     chooseAndLoad("wave.tsv");
-    WaitForPlot(*form_);
+    waitForPlot();
 
     const auto held = form_->session().heldConversion();
     ASSERT_NE(held, nullptr);
@@ -88,7 +75,7 @@ TEST_F(StreamedLoadTest, SettingsChangedWhileTheFileLoadsAreConvertedAnew) {
     ASSERT_TRUE(form_->loading());
     form_->cbNumDACs->setCurrentIndex(0); // 1 channel
     waitForLoad();
-    WaitForPlot(*form_);
+    waitForPlot();
 
     const auto held = form_->session().heldConversion();
     ASSERT_NE(held, nullptr);
