@@ -12,12 +12,20 @@
 
 namespace {
 
-// Two named columns, some cells past the board's 0-10V and one empty: the
-// plot has warnings to show.
-std::string TableWithWarnings() {
-    std::string text = "left\tright\r\n";
-    for (int r = 0; r < 400; ++r)
-        text += std::to_string(r % 13 - 1) + '\t' + (r == 7 ? "" : std::to_string(r % 7)) + "\r\n";
+// Named columns, some cells past the board's 0-10V and one empty: the plot
+// has warnings to show.
+std::string TableWithWarnings(int columns) {
+    std::string text;
+    for (int c = 0; c < columns; ++c)
+        text += (c ? "\tcol" : "col") + std::to_string(c + 1);
+    text += "\r\n";
+    for (int r = 0; r < 400; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (c) text += '\t';
+            if (!(r == 7 && c == 1)) text += std::to_string((r + c) % 13 - 1);
+        }
+        text += "\r\n";
+    }
     return text;
 }
 
@@ -38,33 +46,45 @@ protected:
 } // namespace
 
 TEST_F(StreamedLoadTest, ALoadReadAsItStandsIsDrawnAndPlayedWithoutAnotherConversion) {
-    writeFile("wave.tsv", TableWithWarnings());
-    form_->cbNumDACs->setCurrentIndex(1); // 2 channels
-    chooseAndLoad("wave.tsv");
-    waitForPlot();
+    struct Case {
+        int columns;
+        int channels;
+    };
+    // As many channels as columns, more channels than columns, more columns
+    // than the board has outputs (the window lists 16 column ranges).
+    const Case cases[] = {{2, 2}, {2, 8}, {18, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.channels) +
+                     " channels");
+        const QString name = QStringLiteral("wave%1.tsv").arg(c.columns);
+        writeFile(name, TableWithWarnings(c.columns));
+        form_->cbNumDACs->setCurrentIndex(c.channels - 1);
+        chooseAndLoad(name);
+        waitForPlot();
 
-    const auto held = form_->session().heldConversion();
-    ASSERT_NE(held, nullptr);
-    EXPECT_TRUE(held->streamed) << "the window converted the table after its load";
-    const waveform::Preview* shown = form_->WavePlot->preview();
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->buffer, held->codes) << "the plot draws a conversion of its own";
+        const auto held = form_->session().heldConversion();
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->streamed) << "the window converted the table after its load";
+        const waveform::Preview* shown = form_->WavePlot->preview();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->buffer, held->codes) << "the plot draws a conversion of its own";
 
-    // What the plot shows is what converting the table for the window's settings gives.
-    const TNextPlay next = form_->nextPlay();
-    const waveform::Preview whole = waveform::MakePreview(
-        next.table, next.settings, board::kPadScans, {}, waveform::Advice::Window);
-    ASSERT_NE(whole.buffer, nullptr);
-    EXPECT_EQ(shown->buffer->codes, whole.buffer->codes);
-    EXPECT_TRUE(shown->envelope == whole.envelope);
-    ASSERT_FALSE(whole.warnings.empty());
-    EXPECT_EQ(shown->warnings, whole.warnings);
+        // What the plot shows is what converting the table for the window's settings gives.
+        const TNextPlay next = form_->nextPlay();
+        const waveform::Preview whole = waveform::MakePreview(
+            next.table, next.settings, board::kPadScans, {}, waveform::Advice::Window);
+        ASSERT_NE(whole.buffer, nullptr);
+        EXPECT_EQ(shown->buffer->codes, whole.buffer->codes);
+        EXPECT_TRUE(shown->envelope == whole.envelope);
+        ASSERT_FALSE(whole.warnings.empty());
+        EXPECT_EQ(shown->warnings, whole.warnings);
 
-    EXPECT_EQ(play(), held->codes) << "Play converted the table again";
+        EXPECT_EQ(play(), held->codes) << "Play converted the table again";
+    }
 }
 
 TEST_F(StreamedLoadTest, SettingsChangedWhileTheFileLoadsAreConvertedAnew) {
-    writeFile("wave.tsv", TableWithWarnings());
+    writeFile("wave.tsv", TableWithWarnings(2));
     form_->cbNumDACs->setCurrentIndex(1); // 2 channels when Load is pressed
     const QList<QListWidgetItem*> found =
         form_->MainFileList->findItems("wave.tsv", Qt::MatchExactly);
