@@ -2,7 +2,6 @@
 
 #include "board/PlayerEvents.h"
 #include "waveform/FileText.h"
-#include "waveform/LargeMemory.h"
 #include "waveform/LoadError.h"
 #include "waveform/StreamedCodes.h"
 #include "waveform/TextRoutines.h"
@@ -98,24 +97,25 @@ const Loaded& Session::loadFile(const std::string& path, const LoadNeeds& needs,
             told = std::max(told, done);
             if (progress) progress(done, total);
         };
-        std::string kept;
+        // The hint reads the file's own bytes again, under other choices.
+        std::string hintText;
         if (needs.table) {
-            // Huge pages: a text of hundreds of megabytes filled a small page at a
-            // time costs more than the stream that fills it.
-            kept.reserve(size);
-            waveform::detail::AdviseHugePages(kept.data(), size);
-            kept.resize(size);
-            // Each piece copies its own bytes: the pieces never write the same byte.
-            stream.keep = [&kept](std::uint64_t offset, std::string_view bytes) {
-                if (offset >= kept.size()) return; // grown past its size: the whole load takes over
-                const std::size_t n = std::min<std::uint64_t>(bytes.size(), kept.size() - offset);
-                std::copy_n(bytes.data(), n, kept.data() + offset);
-            };
+            stream.keepText = true;
+            if (hintable(needs) && size <= waveform::kHintedBytes) {
+                hintText.resize(size);
+                // Each piece copies its own bytes: the pieces never write the same byte.
+                stream.keep = [&hintText](std::uint64_t offset, std::string_view bytes) {
+                    if (offset >= hintText.size()) return; // grown: the whole load takes over
+                    const std::size_t n =
+                        std::min<std::uint64_t>(bytes.size(), hintText.size() - offset);
+                    std::copy_n(bytes.data(), n, hintText.data() + offset);
+                };
+            }
         }
         if (auto streamed = waveform::StreamFileCodes(path, stream, stop)) {
             if (needs.table)
-                return keepStreamedTable(std::move(*streamed), std::move(kept), path, needs, stop,
-                                         start);
+                return keepStreamedTable(std::move(*streamed), std::move(hintText), path, needs,
+                                         stop, start);
             return keepStreamed(std::move(*streamed), needs, known.value_or(0), start);
         }
     }
@@ -146,15 +146,11 @@ const Loaded& Session::loadBytes(std::shared_ptr<waveform::FileBytes> bytes,
     return loadRead(*bytes, name, needs, stop, start);
 }
 
-const Loaded& Session::keepStreamedTable(waveform::StreamedCodes streamed, std::string kept,
+const Loaded& Session::keepStreamedTable(waveform::StreamedCodes streamed, std::string hintText,
                                          const std::string& path, const LoadNeeds& needs,
                                          const waveform::StopToken& stop, Clock::time_point start) {
-    // The hint reads the same text again under other choices.
-    std::string hintText;
-    if (hintable(needs) && kept.size() <= waveform::kHintedBytes) hintText = kept;
-    const std::uint64_t size = kept.size();
-    // The kept text's lines are cut again for the table; its cells are not read again.
-    auto text = waveform::MakeFileText(std::move(kept), 0, stop, waveform::SizeChange::None, size);
+    // The text and its lines as the stream cut them: nothing is cut or read again.
+    std::shared_ptr<const waveform::FileText> text = std::move(streamed.text);
     if (needs.onText) needs.onText(text);
     auto table = std::make_shared<const waveform::Table>(
         waveform::Table::Clean(std::move(text), reading_.choice, stop));

@@ -136,8 +136,9 @@ private:
     const Loaded& keepStreamed(waveform::StreamedCodes streamed, const LoadNeeds& needs,
                                std::uint64_t textBytes,
                                std::chrono::steady_clock::time_point start);
-    // A table made from the text a stream kept, with the stream's conversion.
-    const Loaded& keepStreamedTable(waveform::StreamedCodes streamed, std::string kept,
+    // A table made from the text a stream kept, with the stream's conversion;
+    // hintText: the file's bytes for the hint, empty without one.
+    const Loaded& keepStreamedTable(waveform::StreamedCodes streamed, std::string hintText,
                                     const std::string& path, const LoadNeeds& needs,
                                     const waveform::StopToken& stop,
                                     std::chrono::steady_clock::time_point start);

@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unistd.h>
 #include <vector>
 
@@ -119,6 +120,9 @@ private:
     void publish(std::size_t k, std::size_t rowsEnd);
     void abandon(std::size_t k);
     void pieceDone();
+    void keepPiece(std::size_t k, std::uint64_t base, const char* text, std::size_t begin,
+                   std::size_t end, std::span<const LineSpan> lines, std::size_t cells);
+    std::shared_ptr<const FileText> keptText();
 
     const ByteSource& source_;
     const StreamSettings& settings_;
@@ -151,6 +155,14 @@ private:
     std::optional<EnvelopeGatherer> envelope_;
     std::atomic<std::size_t> piecesDone_{0};
     std::mutex progressMutex_;
+
+    // With keepText: the text, each piece's bytes written by the thread that
+    // converted them; each piece's lines, as offsets into it, and its widest
+    // line's cells and where its bytes end (0 without any).
+    std::string kept_;
+    std::vector<std::vector<LineSpan>> keptLines_;
+    std::vector<std::size_t> keptCells_;
+    std::vector<std::uint64_t> keptEnds_;
 };
 
 void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
@@ -179,6 +191,18 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
     }
     const Table& table = *loaded.table;
     const std::string& read = table.fileText().text();
+    if (settings_.keepText) {
+        // Huge pages: a text of hundreds of megabytes filled a small page at
+        // a time costs more than the stream that fills it.
+        kept_.reserve(sizeHint_);
+        detail::AdviseHugePages(kept_.data(), sizeHint_);
+        kept_.resize(sizeHint_);
+        keptLines_.resize(pieces_);
+        keptCells_.assign(pieces_, 0);
+        keptEnds_.assign(pieces_, 0);
+        const FileText& cut = table.fileText();
+        keepPiece(0, 0, read.data(), 0, read.size(), cut.lines(), cut.maxCells());
+    }
     switch (table.fileText().reading()) {
     case CellReading::Tabs:
         separator_ = Separator::Tabs;
@@ -255,6 +279,47 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
     pieceDone();
 }
 
+void Streamer::keepPiece(std::size_t k, std::uint64_t base, const char* text, std::size_t begin,
+                         std::size_t end, std::span<const LineSpan> lines, std::size_t cells) {
+    if (base + end > kept_.size()) throw GiveUp{}; // the input grew
+    std::copy(text + begin, text + end, kept_.data() + base + begin);
+    std::vector<LineSpan>& kept = keptLines_[k];
+    kept.reserve(lines.size());
+    for (const LineSpan& line : lines)
+        kept.push_back({static_cast<std::size_t>(base + line.begin),
+                        static_cast<std::size_t>(base + line.end)});
+    keptCells_[k] = cells;
+    if (end > begin) keptEnds_[k] = base + end;
+}
+
+std::shared_ptr<const FileText> Streamer::keptText() {
+    std::size_t count = 0;
+    std::size_t cells = 0;
+    std::uint64_t bytes = 0; // an input shorter than sizeHint ends early
+    for (std::size_t k = 0; k < pieces_; ++k) {
+        count += keptLines_[k].size();
+        cells = std::max(cells, keptCells_[k]);
+        bytes = std::max(bytes, keptEnds_[k]);
+    }
+    std::vector<LineSpan> lines;
+    lines.reserve(count);
+    detail::AdviseHugePages(lines.data(), count * sizeof(LineSpan));
+    // Each piece's list goes once copied, so that both are never held whole.
+    for (std::vector<LineSpan>& piece : keptLines_) {
+        lines.insert(lines.end(), piece.begin(), piece.end());
+        std::vector<LineSpan>().swap(piece);
+    }
+    const std::size_t end = static_cast<std::size_t>(bytes);
+    kept_.resize(end);
+    TextEnd textEnd;
+    textEnd.openLastLine = !lines.empty() && lines.back().end == end;
+    textEnd.bytesRead = end;
+    FileText text(std::move(kept_), std::move(lines), cells);
+    text.setEnd(textEnd);
+    text.setReading(first_.table->fileText().reading());
+    return std::make_shared<const FileText>(std::move(text));
+}
+
 void Streamer::pieceDone() {
     if (!settings_.progress) return;
     const std::size_t done = piecesDone_.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -307,6 +372,7 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
     if (!detail::CutPlainLines(text, begin, end, separator_ == Separator::Commas, lines, cells) ||
         (narrow && cells > width_))
         throw GiveUp{};
+    if (settings_.keepText) keepPiece(k, bytes.base(), text, begin, end, lines, cells);
 
     const std::size_t first = waitForRowsBefore(k);
     if (first == kRowsAbandoned || first + lines.size() > capacityRows_) throw GiveUp{};
@@ -406,6 +472,7 @@ std::optional<StreamedCodes> Streamer::run(std::string_view name) {
         if (!warnings) return std::nullopt;
         result.warnings = std::move(*warnings);
     }
+    if (settings_.keepText) result.text = keptText();
     result.head = std::move(first_.table);
     return result;
 }

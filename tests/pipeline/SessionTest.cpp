@@ -195,6 +195,39 @@ TEST(Session, MakesOneConversionPerTableAndSettings) {
     EXPECT_NE(first->codes->codes, second->codes->codes);
 }
 
+// The text, its lines and how it ends as the whole load cuts them.
+void ExpectSameText(const waveform::FileText& got, const waveform::FileText& whole) {
+    EXPECT_EQ(got.text(), whole.text());
+    EXPECT_TRUE(got.lines() == whole.lines()) << "other lines";
+    EXPECT_EQ(got.maxCells(), whole.maxCells());
+    EXPECT_EQ(got.reading(), whole.reading());
+    EXPECT_EQ(got.end().nul, whole.end().nul);
+    EXPECT_EQ(got.end().openLastLine, whole.end().openLastLine);
+    EXPECT_EQ(got.end().change, whole.end().change);
+    EXPECT_EQ(got.end().bytesRead, whole.end().bytesRead);
+}
+
+// The recordings and examples kept as tables: what the stream kept of each is
+// what the whole load reads.
+TEST(Session, AKeptTableOfARecordingIsTheWholeLoads) {
+    std::size_t streamed = 0;
+    for (const fs::path& file : Tables()) {
+        SCOPED_TRACE(file.filename().string());
+        pipeline::Session session;
+        pipeline::LoadNeeds needs;
+        needs.hint = false;
+        try {
+            streamed += session.loadFile(file.string(), needs, {}).streamed;
+        } catch (const waveform::LoadError&) {
+            continue; // the whole load refuses it too, as pellorin-play says
+        }
+        ASSERT_NE(session.table(), nullptr);
+        ExpectSameText(session.table()->fileText(),
+                       waveform::LoadTable(file.string()).table->fileText());
+    }
+    EXPECT_GT(streamed, 0u);
+}
+
 // A load that keeps the table converts as it reads too: the table is the
 // whole load's, and its conversion for the load's settings is already made;
 // where the stream gives up, the whole load gives the same.
@@ -231,6 +264,7 @@ TEST(Session, AKeptTableIsConvertedAsItIsRead) {
         EXPECT_EQ(session.conversion({}), conversion) << "converted twice";
 
         const waveform::LoadedTable whole = waveform::LoadTable(file.string());
+        ExpectSameText(session.table()->fileText(), whole.table->fileText());
         EXPECT_EQ(loaded.summary, whole.summary);
         EXPECT_EQ(session.table()->rowCount(), whole.table->rowCount());
         EXPECT_EQ(session.table()->columnCount(), whole.table->columnCount());
