@@ -64,7 +64,9 @@ const Loaded& Session::keepStreamed(waveform::StreamedCodes streamed, const Load
     conversion->settings.columnRanges.clear();
     conversion->codes = std::make_shared<const waveform::ScanBuffer>(std::move(streamed.buffer));
     conversion->warnings = std::move(streamed.warnings);
-    conversion->envelope = std::move(streamed.envelope);
+    if (needs.envelope)
+        conversion->envelope =
+            std::make_shared<const waveform::Envelope>(std::move(streamed.envelope));
     conversion->seconds = SecondsSince(start);
     conversion->streamed = true;
     conversion_ = std::move(conversion);
@@ -158,7 +160,9 @@ const Loaded& Session::keepStreamedTable(waveform::StreamedCodes streamed, std::
     conversion->settings = settings_.conversionFor(table->columnCount());
     conversion->codes = std::make_shared<const waveform::ScanBuffer>(std::move(streamed.buffer));
     conversion->warnings = std::move(streamed.warnings);
-    conversion->envelope = std::move(streamed.envelope);
+    if (needs.envelope)
+        conversion->envelope =
+            std::make_shared<const waveform::Envelope>(std::move(streamed.envelope));
     conversion->streamed = true;
     const Loaded& loaded = finishLoad({std::move(table), std::move(streamed.summary)}, needs, stop,
                                       hintText.empty() ? nullptr : &hintText, path);

@@ -121,7 +121,7 @@ void TPlotView::pollPlayhead() {
 }
 
 std::size_t TPlotView::scans() const {
-    return shown_ && shown_->buffer ? shown_->envelope.scans() : 0;
+    return shown_ && shown_->buffer ? shown_->envelope->scans() : 0;
 }
 
 TPlotDecor TPlotView::paintDecor() const {

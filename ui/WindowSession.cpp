@@ -53,7 +53,8 @@ void TWindowSession::write(const TNextPlay& next, int rateHz, bool repeat) {
     preview->table = next.table;
     preview->settings = next.settings;
     preview->buffer = streamed.codes;
-    preview->envelope = std::move(streamed.envelope);
+    // The plot and the session share the one envelope, as they share the codes.
+    preview->envelope = streamed.envelope;
     preview->warnings = streamed.warnings;
     session_.keep(std::make_shared<const pipeline::Conversion>(std::move(streamed)));
     made_ = std::move(preview);

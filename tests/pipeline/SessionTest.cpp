@@ -118,7 +118,8 @@ TEST(Session, GivesWhatPellorinPlayPrintsForTheExamplesAndRealRecordings) {
                     streamedBytes += conversion->streamed && fromBytes ? 1 : 0;
                     got = AsPrinted(file.filename().string(), loaded, *conversion);
                     if (!conversion->codes) continue; // the message is pellorin-play's own
-                    EXPECT_TRUE(conversion->envelope == waveform::Envelope(*conversion->codes))
+                    ASSERT_NE(conversion->envelope, nullptr);
+                    EXPECT_TRUE(*conversion->envelope == waveform::Envelope(*conversion->codes))
                         << "the plot's envelope is not that of the codes";
                     ASSERT_NE(session.plotTable(), nullptr);
                     EXPECT_EQ(session.plotTable()->columnCount(),
@@ -278,7 +279,8 @@ TEST(Session, AKeptTableIsConvertedAsItIsRead) {
         ASSERT_EQ(conversion->codes != nullptr, expected.codes != nullptr);
         if (!expected.codes) continue;
         EXPECT_TRUE(conversion->codes->codes == expected.codes->codes);
-        EXPECT_TRUE(conversion->envelope == expected.envelope);
+        ASSERT_NE(conversion->envelope, nullptr);
+        EXPECT_TRUE(*conversion->envelope == *expected.envelope);
     }
     fs::remove_all(dir);
 }

@@ -75,7 +75,8 @@ TEST_F(StreamedLoadTest, ALoadReadAsItStandsIsDrawnAndPlayedWithoutAnotherConver
             next.table, next.settings, board::kPadScans, {}, waveform::Advice::Window);
         ASSERT_NE(whole.buffer, nullptr);
         EXPECT_EQ(shown->buffer->codes, whole.buffer->codes);
-        EXPECT_TRUE(shown->envelope == whole.envelope);
+        ASSERT_NE(shown->envelope, nullptr);
+        EXPECT_TRUE(*shown->envelope == *whole.envelope);
         ASSERT_FALSE(whole.warnings.empty());
         EXPECT_EQ(shown->warnings, whole.warnings);
 
