@@ -68,6 +68,7 @@ TEST_F(StreamedLoadTest, ALoadReadAsItStandsIsDrawnAndPlayedWithoutAnotherConver
         const waveform::Preview* shown = form_->WavePlot->preview();
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->buffer, held->codes) << "the plot draws a conversion of its own";
+        EXPECT_EQ(shown->envelope, held->envelope) << "the plot holds a copy of the envelope";
 
         // What the plot shows is what converting the table for the window's settings gives.
         const TNextPlay next = form_->nextPlay();
