@@ -120,8 +120,9 @@ private:
     void publish(std::size_t k, std::size_t rowsEnd);
     void abandon(std::size_t k);
     void pieceDone();
-    void keepPiece(std::size_t k, std::uint64_t base, const char* text, std::size_t begin,
-                   std::size_t end, std::span<const LineSpan> lines, std::size_t cells);
+    void keepBytes(std::uint64_t base, const char* text, std::size_t begin, std::size_t end);
+    void keepLines(std::uint64_t base, std::span<const LineSpan> lines, std::size_t cells,
+                   std::uint64_t end);
     std::shared_ptr<const FileText> keptText();
 
     const ByteSource& source_;
@@ -157,12 +158,14 @@ private:
     std::mutex progressMutex_;
 
     // With keepText: the text, each piece's bytes written by the thread that
-    // converted them; each piece's lines, as offsets into it, and its widest
-    // line's cells and where its bytes end (0 without any).
+    // cut them. The lines, as offsets into it, the widest line's cells and
+    // where the bytes kept end are written by one piece at a time, in file
+    // order: between the rows before it becoming known and its own being
+    // published, so the list is one list from the start, never joined.
     std::string kept_;
-    std::vector<std::vector<LineSpan>> keptLines_;
-    std::vector<std::size_t> keptCells_;
-    std::vector<std::uint64_t> keptEnds_;
+    std::vector<LineSpan> keptLines_;
+    std::size_t keptCells_ = 0;
+    std::uint64_t keptEnd_ = 0;
 };
 
 void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
@@ -191,18 +194,6 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
     }
     const Table& table = *loaded.table;
     const std::string& read = table.fileText().text();
-    if (settings_.keepText) {
-        // Huge pages: a text of hundreds of megabytes filled a small page at
-        // a time costs more than the stream that fills it.
-        kept_.reserve(sizeHint_);
-        detail::AdviseHugePages(kept_.data(), sizeHint_);
-        kept_.resize(sizeHint_);
-        keptLines_.resize(pieces_);
-        keptCells_.assign(pieces_, 0);
-        keptEnds_.assign(pieces_, 0);
-        const FileText& cut = table.fileText();
-        keepPiece(0, 0, read.data(), 0, read.size(), cut.lines(), cut.maxCells());
-    }
     switch (table.fileText().reading()) {
     case CellReading::Tabs:
         separator_ = Separator::Tabs;
@@ -244,6 +235,21 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
         std::uint64_t{capacityRows_ + settings_.padScans} * channels * sizeof(std::uint16_t);
     if (codeBytes > std::uint64_t{64} << 20 && codeBytes > AvailableMemory()) throw GiveUp{};
 
+    if (settings_.keepText) {
+        // Huge pages: a text of hundreds of megabytes filled a small page at
+        // a time costs more than the stream that fills it.
+        kept_.reserve(sizeHint_);
+        detail::AdviseHugePages(kept_.data(), sizeHint_);
+        kept_.resize(sizeHint_);
+        keepBytes(0, read.data(), 0, read.size());
+        // Room for a line per row to come; pages never written cost no memory.
+        const std::vector<LineSpan>& lines = table.fileText().lines();
+        const std::size_t room = lines.size() + (capacityRows_ - rows);
+        keptLines_.reserve(room);
+        detail::AdviseHugePages(keptLines_.data(), room * sizeof(LineSpan));
+        keepLines(0, lines, table.fileText().maxCells(), read.size());
+    }
+
     CodeVector& codes = result.buffer.codes;
     const std::size_t count = (capacityRows_ + settings_.padScans) * channels;
     codes.reserve(count);
@@ -279,42 +285,27 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
     pieceDone();
 }
 
-void Streamer::keepPiece(std::size_t k, std::uint64_t base, const char* text, std::size_t begin,
-                         std::size_t end, std::span<const LineSpan> lines, std::size_t cells) {
+void Streamer::keepBytes(std::uint64_t base, const char* text, std::size_t begin, std::size_t end) {
     if (base + end > kept_.size()) throw GiveUp{}; // the input grew
     std::copy(text + begin, text + end, kept_.data() + base + begin);
-    std::vector<LineSpan>& kept = keptLines_[k];
-    kept.reserve(lines.size());
+}
+
+void Streamer::keepLines(std::uint64_t base, std::span<const LineSpan> lines, std::size_t cells,
+                         std::uint64_t end) {
     for (const LineSpan& line : lines)
-        kept.push_back({static_cast<std::size_t>(base + line.begin),
-                        static_cast<std::size_t>(base + line.end)});
-    keptCells_[k] = cells;
-    if (end > begin) keptEnds_[k] = base + end;
+        keptLines_.push_back({static_cast<std::size_t>(base + line.begin),
+                              static_cast<std::size_t>(base + line.end)});
+    keptCells_ = std::max(keptCells_, cells);
+    keptEnd_ = std::max(keptEnd_, end);
 }
 
 std::shared_ptr<const FileText> Streamer::keptText() {
-    std::size_t count = 0;
-    std::size_t cells = 0;
-    std::uint64_t bytes = 0; // an input shorter than sizeHint ends early
-    for (std::size_t k = 0; k < pieces_; ++k) {
-        count += keptLines_[k].size();
-        cells = std::max(cells, keptCells_[k]);
-        bytes = std::max(bytes, keptEnds_[k]);
-    }
-    std::vector<LineSpan> lines;
-    lines.reserve(count);
-    detail::AdviseHugePages(lines.data(), count * sizeof(LineSpan));
-    // Each piece's list goes once copied, so that both are never held whole.
-    for (std::vector<LineSpan>& piece : keptLines_) {
-        lines.insert(lines.end(), piece.begin(), piece.end());
-        std::vector<LineSpan>().swap(piece);
-    }
-    const std::size_t end = static_cast<std::size_t>(bytes);
+    const std::size_t end = static_cast<std::size_t>(keptEnd_); // an input shorter than sizeHint
     kept_.resize(end);
     TextEnd textEnd;
-    textEnd.openLastLine = !lines.empty() && lines.back().end == end;
+    textEnd.openLastLine = !keptLines_.empty() && keptLines_.back().end == end;
     textEnd.bytesRead = end;
-    FileText text(std::move(kept_), std::move(lines), cells);
+    FileText text(std::move(kept_), std::move(keptLines_), keptCells_);
     text.setEnd(textEnd);
     text.setReading(first_.table->fileText().reading());
     return std::make_shared<const FileText>(std::move(text));
@@ -372,10 +363,12 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
     if (!detail::CutPlainLines(text, begin, end, separator_ == Separator::Commas, lines, cells) ||
         (narrow && cells > width_))
         throw GiveUp{};
-    if (settings_.keepText) keepPiece(k, bytes.base(), text, begin, end, lines, cells);
+    if (settings_.keepText) keepBytes(bytes.base(), text, begin, end);
 
     const std::size_t first = waitForRowsBefore(k);
     if (first == kRowsAbandoned || first + lines.size() > capacityRows_) throw GiveUp{};
+    if (settings_.keepText)
+        keepLines(bytes.base(), lines, cells, end > begin ? bytes.base() + end : 0);
     publish(k, first + lines.size());
     if (lines.empty()) return;
 
