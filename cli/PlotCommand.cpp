@@ -55,9 +55,10 @@ int RunPlot(const Options& options, const PlotDrawer& drawer, const pipeline::Se
     waveform::ConversionSettings settings = session.settings().conversionFor(table->columnCount());
     // A cell that stops the conversion is named among the picture's warnings.
     const waveform::Preview preview =
-        converted.codes ? waveform::Preview{table, std::move(settings), converted.codes,
-                                            converted.envelope, converted.warnings}
-                        : waveform::MakePreview(table, std::move(settings));
+        converted.codes && converted.envelope
+            ? waveform::Preview{table, std::move(settings), converted.codes, converted.envelope,
+                                converted.warnings}
+            : waveform::MakePreview(table, std::move(settings));
     if (!options.quiet) PrintWarnings(TableName(options), preview.warnings);
 
     const auto picture = PictureRequest(options, summary, preview);

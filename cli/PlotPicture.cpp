@@ -44,7 +44,7 @@ std::variant<plot::PngRequest, std::string> PictureRequest(const Options& option
     picture.lanes = request.lanes;
     picture.hidden = request.hidden;
     if (request.fromRow || request.toRow) {
-        const std::size_t rows = preview.buffer ? preview.envelope.scans() : 0;
+        const std::size_t rows = preview.buffer ? preview.envelope->scans() : 0;
         const std::size_t from = request.fromRow.value_or(1);
         if (from > rows)
             return "--from " + std::to_string(from) + ": the table plays " + std::to_string(rows) +

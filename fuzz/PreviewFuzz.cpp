@@ -95,7 +95,7 @@ void CheckPreview(const waveform::Preview& preview, const waveform::Table& table
         Check(volts >= waveform::RangeLowVolts(g) && volts < waveform::RangeHighVolts(g),
               "a code's volts within its range");
     }
-    CheckEnvelope(preview.envelope, buffer, where.size() > 0 ? where[0] * 7u : 0,
+    CheckEnvelope(*preview.envelope, buffer, where.size() > 0 ? where[0] * 7u : 0,
                   where.size() > 1 ? where[1] * 13u : 0);
     // The command line warns from the codes it converted: the same warnings.
     const auto again = waveform::PreviewOfCodes(preview.table, preview.settings, preview.buffer);

@@ -48,7 +48,8 @@ Conversion Convert(std::shared_ptr<const waveform::Table>& table,
                                     failed ? &*failed : nullptr, needs.advice, stop);
     if (fold.joinable()) fold.join();
     if (foldFailed) std::rethrow_exception(foldFailed);
-    conversion.envelope = std::move(envelope);
+    if (needs.envelope && conversion.codes)
+        conversion.envelope = std::make_shared<const waveform::Envelope>(std::move(envelope));
     return conversion;
 }
 

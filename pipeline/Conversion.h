@@ -22,8 +22,9 @@ struct Conversion {
     std::shared_ptr<const waveform::ScanBuffer> codes; // null when a cell stops the conversion
     std::exception_ptr failure;                        // the ConversionError that stopped it
     std::vector<std::string> warnings;                 // gathered only when asked for
-    waveform::Envelope envelope;                       // the plot's; folded only when asked for
-    double seconds = 0;                                // the conversion's time
+    // The plot's, shared with every plot of it; folded only when asked for (null otherwise).
+    std::shared_ptr<const waveform::Envelope> envelope;
+    double seconds = 0;    // the conversion's time
     bool streamed = false; // converted as the file was read: `seconds` holds the read too
 };
 

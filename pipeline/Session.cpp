@@ -64,7 +64,9 @@ const Loaded& Session::keepStreamed(waveform::StreamedCodes streamed, const Load
     conversion->settings.columnRanges.clear();
     conversion->codes = std::make_shared<const waveform::ScanBuffer>(std::move(streamed.buffer));
     conversion->warnings = std::move(streamed.warnings);
-    conversion->envelope = std::move(streamed.envelope);
+    if (needs.envelope)
+        conversion->envelope =
+            std::make_shared<const waveform::Envelope>(std::move(streamed.envelope));
     conversion->seconds = SecondsSince(start);
     conversion->streamed = true;
     conversion_ = std::move(conversion);
@@ -87,21 +89,35 @@ const Loaded& Session::loadFile(const std::string& path, const LoadNeeds& needs,
         error ? std::nullopt : std::optional<std::uint64_t>(size);
     if (streams(needs, known, true)) {
         waveform::StreamSettings stream = streamSettings(needs);
-        stream.progress = progress;
-        std::string kept;
+        // The stop token's progress hears the stream's reads as it hears a
+        // whole load's; the stream tells them one at a time, and a smaller
+        // count may come after a larger one.
+        stop.opened(known.value_or(0));
+        stream.progress = [&progress, &stop, told = std::uint64_t{0}](std::uint64_t done,
+                                                                      std::uint64_t total) mutable {
+            if (done > told) stop.read(done - told);
+            told = std::max(told, done);
+            if (progress) progress(done, total);
+        };
+        // The hint reads the file's own bytes again, under other choices.
+        std::string hintText;
         if (needs.table) {
-            kept.resize(size);
-            // Each piece copies its own bytes: the pieces never write the same byte.
-            stream.keep = [&kept](std::uint64_t offset, std::string_view bytes) {
-                if (offset >= kept.size()) return; // grown past its size: the whole load takes over
-                const std::size_t n = std::min<std::uint64_t>(bytes.size(), kept.size() - offset);
-                std::copy_n(bytes.data(), n, kept.data() + offset);
-            };
+            stream.keepText = true;
+            if (hintable(needs) && size <= waveform::kHintedBytes) {
+                hintText.resize(size);
+                // Each piece copies its own bytes: the pieces never write the same byte.
+                stream.keep = [&hintText](std::uint64_t offset, std::string_view bytes) {
+                    if (offset >= hintText.size()) return; // grown: the whole load takes over
+                    const std::size_t n =
+                        std::min<std::uint64_t>(bytes.size(), hintText.size() - offset);
+                    std::copy_n(bytes.data(), n, hintText.data() + offset);
+                };
+            }
         }
         if (auto streamed = waveform::StreamFileCodes(path, stream, stop)) {
             if (needs.table)
-                return keepStreamedTable(std::move(*streamed), std::move(kept), path, needs, stop,
-                                         start);
+                return keepStreamedTable(std::move(*streamed), std::move(hintText), path, needs,
+                                         stop, start);
             return keepStreamed(std::move(*streamed), needs, known.value_or(0), start);
         }
     }
@@ -132,15 +148,11 @@ const Loaded& Session::loadBytes(std::shared_ptr<waveform::FileBytes> bytes,
     return loadRead(*bytes, name, needs, stop, start);
 }
 
-const Loaded& Session::keepStreamedTable(waveform::StreamedCodes streamed, std::string kept,
+const Loaded& Session::keepStreamedTable(waveform::StreamedCodes streamed, std::string hintText,
                                          const std::string& path, const LoadNeeds& needs,
                                          const waveform::StopToken& stop, Clock::time_point start) {
-    // The hint reads the same text again under other choices.
-    std::string hintText;
-    if (hintable(needs) && kept.size() <= waveform::kHintedBytes) hintText = kept;
-    const std::uint64_t size = kept.size();
-    // The kept text's lines are cut again for the table; its cells are not read again.
-    auto text = waveform::MakeFileText(std::move(kept), 0, stop, waveform::SizeChange::None, size);
+    // The text and its lines as the stream cut them: nothing is cut or read again.
+    std::shared_ptr<const waveform::FileText> text = std::move(streamed.text);
     if (needs.onText) needs.onText(text);
     auto table = std::make_shared<const waveform::Table>(
         waveform::Table::Clean(std::move(text), reading_.choice, stop));
@@ -148,7 +160,9 @@ const Loaded& Session::keepStreamedTable(waveform::StreamedCodes streamed, std::
     conversion->settings = settings_.conversionFor(table->columnCount());
     conversion->codes = std::make_shared<const waveform::ScanBuffer>(std::move(streamed.buffer));
     conversion->warnings = std::move(streamed.warnings);
-    conversion->envelope = std::move(streamed.envelope);
+    if (needs.envelope)
+        conversion->envelope =
+            std::make_shared<const waveform::Envelope>(std::move(streamed.envelope));
     conversion->streamed = true;
     const Loaded& loaded = finishLoad({std::move(table), std::move(streamed.summary)}, needs, stop,
                                       hintText.empty() ? nullptr : &hintText, path);

@@ -49,7 +49,7 @@ struct LoadNeeds {
     std::function<void(const std::shared_ptr<const waveform::FileText>&)> onText;
     // A kept table converted as it is read, the load's settings' conversion
     // ready with it; false where the caller converts under settings the load
-    // does not know (a window converting beside its plot).
+    // does not know.
     bool convertKept = true;
 };
 
@@ -80,8 +80,9 @@ public:
     // it is read, with its warnings and envelope (a kept table is then made
     // from the text read, and conversion() for these settings is that one);
     // where that cannot give the whole load's answer, the whole load reads it. The
-    // table before is gone first; a failed or stopped load leaves none.
-    // Throws LoadError, or Stopped once stop asks for it.
+    // table before is gone first; a failed or stopped load leaves none. The
+    // bytes read reach progress and the stop token's LoadProgress, streamed
+    // or whole. Throws LoadError, or Stopped once stop asks for it.
     const Loaded& loadFile(const std::string& path, const LoadNeeds& needs,
                            const waveform::StopToken& stop, const Progress& progress = {});
     // A file's bytes read before, named `name` as the file is, read as
@@ -135,8 +136,9 @@ private:
     const Loaded& keepStreamed(waveform::StreamedCodes streamed, const LoadNeeds& needs,
                                std::uint64_t textBytes,
                                std::chrono::steady_clock::time_point start);
-    // A table made from the text a stream kept, with the stream's conversion.
-    const Loaded& keepStreamedTable(waveform::StreamedCodes streamed, std::string kept,
+    // A table made from the text a stream kept, with the stream's conversion;
+    // hintText: the file's bytes for the hint, empty without one.
+    const Loaded& keepStreamedTable(waveform::StreamedCodes streamed, std::string hintText,
                                     const std::string& path, const LoadNeeds& needs,
                                     const waveform::StopToken& stop,
                                     std::chrono::steady_clock::time_point start);

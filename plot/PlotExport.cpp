@@ -39,7 +39,7 @@ void WriteVoltsTsv(const waveform::Preview& preview, std::size_t first, std::siz
             }
             volts[ch] = table.data();
         }
-        end = std::min(end, preview.envelope.scans());
+        end = std::min(end, preview.envelope->scans());
         for (std::size_t s = first; s < end; ++s) {
             for (std::size_t ch = 0; ch < channels; ++ch) {
                 Append(text, volts[ch][b.codes[s * channels + ch]], 6);

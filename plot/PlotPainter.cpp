@@ -90,7 +90,7 @@ TPlotLane MakeLane(QRect rect, std::optional<std::size_t> channel, std::pair<dou
 }
 
 std::size_t ScansOf(const waveform::Preview* p) {
-    return p && p->buffer ? p->envelope.scans() : 0;
+    return p && p->buffer ? p->envelope->scans() : 0;
 }
 
 // Lowest and highest code of channel ch over the entries of a level that
@@ -111,7 +111,7 @@ std::pair<std::uint16_t, std::uint16_t> LevelRange(const waveform::Envelope::Lev
 void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
                const TPlotFrame& frame, const TPlotLane& lane) {
     const waveform::ScanBuffer& buffer = *p.buffer;
-    const std::size_t scans = p.envelope.scans();
+    const std::size_t scans = p.envelope->scans();
     const int g = p.settings.channelRange(ch);
     // Code to pixel row, precomputed per code would cost 64k entries a channel;
     // two multiplications do.
@@ -127,7 +127,7 @@ void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
         // The coarsest level whose entries are no wider than a pixel column: a
         // column reads 1 to 16 of its entries, its edges rounded to theirs.
         const waveform::Envelope::Level* level = nullptr;
-        for (const waveform::Envelope::Level& l : p.envelope.levels())
+        for (const waveform::Envelope::Level& l : p.envelope->levels())
             if (static_cast<double>(l.span) <= perPixel) level = &l;
         QVector<QLine> lines;
         lines.reserve(r.width());
@@ -141,7 +141,7 @@ void DrawTrace(QPainter& painter, const waveform::Preview& p, std::size_t ch,
             auto e = static_cast<std::size_t>(std::min<double>(scans, std::floor(to)));
             if (e <= b) e = b + 1;
             auto [lo, hi] = level ? LevelRange(*level, buffer.channels, ch, b, e)
-                                  : p.envelope.range(buffer, ch, b, e);
+                                  : p.envelope->range(buffer, ch, b, e);
             const std::uint16_t ownLo = lo, ownHi = hi;
             // Joined to the column before, so a jump shows as one stroke.
             if (havePrev) {
@@ -583,7 +583,7 @@ TPlotFrame PlotFrame(const QRect& area, const QFontMetrics& fm, const waveform::
 
 QStringList ReadoutLines(const waveform::Preview& p, std::size_t row, double rateHz) {
     QStringList lines;
-    if (!p.buffer || row >= p.envelope.scans()) return lines;
+    if (!p.buffer || row >= p.envelope->scans()) return lines;
     lines << QStringLiteral("row %1, %2 s")
                  .arg(Grouped(row + 1))
                  .arg(QString::number(static_cast<double>(row) / rateHz, 'g', 7));

@@ -41,10 +41,10 @@ TFormLoading::TFormLoading(QLabel& label, TPlotView& plot, Window hooks)
 
 TFormLoading::~TFormLoading() = default;
 
-void TFormLoading::start(std::string path, TReading reading, const QString& name,
-                         waveform::StopToken outer) {
+void TFormLoading::start(std::string path, TReading reading, waveform::ConversionSettings convert,
+                         const QString& name, waveform::StopToken outer) {
     name_ = name;
-    loader_->start(std::move(path), std::move(reading), outer);
+    loader_->start(std::move(path), std::move(reading), std::move(convert), outer);
     CancelLoadButton->show();
     progressTimer_.start();
     showProgress();

@@ -27,9 +27,11 @@ public:
     TFormLoading(QLabel& label, TPlotView& plot, Window hooks);
     ~TFormLoading() override; // stops the load under way and waits for its thread
 
-    // Stops the load under way and reads path as reading says; name: the
-    // file's name as the label shows it. outer stops it too (a quit signal).
-    void start(std::string path, TReading reading, const QString& name, waveform::StopToken outer);
+    // Stops the load under way and reads path as reading says (a table read
+    // as it stands converted for convert as it is read); name: the file's
+    // name as the label shows it. outer stops it too (a quit signal).
+    void start(std::string path, TReading reading, waveform::ConversionSettings convert,
+               const QString& name, waveform::StopToken outer);
     // Cancel or Esc: the load stops and the window hears it was cancelled.
     void cancel();
     // Another table takes the load's place: it stops, and nothing is said.

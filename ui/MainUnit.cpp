@@ -594,7 +594,8 @@ void TMainForm::readFile() {
     reading_->failed();
     session_.clear();
     textShown_ = false;
-    loading_->start(reading_->path(), reading_->reading(), shownName(), loadStop_);
+    loading_->start(reading_->path(), reading_->reading(), nextPlay().settings, shownName(),
+                    loadStop_);
 }
 
 bool TMainForm::loading() const {
@@ -621,9 +622,10 @@ void TMainForm::loadEnded(TLoadOutcome outcome) {
                 // The window closes on the quit signal that stopped the load.
                 loadGaveNothing({});
             } else {
+                std::optional<pipeline::Conversion> streamed = std::move(outcome.read->conversion);
                 waveform::LoadedTable loaded = reading_->readDone(std::move(*outcome.read));
                 const std::size_t columns = loaded.table->columnCount();
-                session_.loaded(loaded.table, loaded.summary);
+                session_.loaded(loaded.table, loaded.summary, std::move(streamed));
                 plays_->loaded(std::move(loaded.table), QString::fromLocal8Bit(loaded.summary));
                 FileLabel->setText(plays_->file().summary);
                 // A selector per column past the board's outputs would never be used, and a
@@ -720,8 +722,12 @@ void TMainForm::showPlotSource() {
     if (!lastSent_.empty() && !plays_->streaming())
         sendsText += QStringLiteral("\n") + QString::fromStdString(lastSent_);
     WavePlot->setSends(sends.sentRows, sendsText);
-    WavePlot->setSource(std::move(shown.table), std::move(shown.settings), std::move(shown.codes),
-                        QString::fromStdString(shown.name));
+    // The load converted the table as it read it, for these very settings.
+    if (auto made = session_.takeMade(shown))
+        WavePlot->showMade(std::move(made), QString::fromStdString(shown.name));
+    else
+        WavePlot->setSource(std::move(shown.table), std::move(shown.settings),
+                            std::move(shown.codes), QString::fromStdString(shown.name));
     // The rate Play takes: the track bar's position.
     WavePlot->setRate(tbHz->value());
 }

@@ -49,7 +49,7 @@ QString ExportPlotVolts(const TPlotView& view, const QString& path, TExportSpan 
     if (!preview || !preview->buffer || !view.current())
         return QStringLiteral("%1 was not written: the plot shows no converted table.")
             .arg(QFileInfo(path).fileName());
-    std::size_t first = 0, end = preview->envelope.scans();
+    std::size_t first = 0, end = preview->envelope->scans();
     if (span == TExportSpan::Shown && view.window().count > 0) {
         const TPlotWindow& w = view.window();
         first = static_cast<std::size_t>(std::max(0.0, std::floor(w.first)));

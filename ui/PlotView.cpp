@@ -51,6 +51,15 @@ void TPlotView::setSource(std::shared_ptr<const waveform::Table> table,
     update();
 }
 
+void TPlotView::showMade(std::shared_ptr<const waveform::Preview> made, QString title) {
+    if (made->table != askedTable_) window_ = {};
+    askedTable_ = made->table;
+    askedSettings_ = made->settings;
+    askedTitle_ = std::move(title);
+    requested_ = worker_->supersede();
+    received(std::move(made), requested_);
+}
+
 void TPlotView::received(std::shared_ptr<const waveform::Preview> preview, std::uint64_t number) {
     // A result for settings since changed is dropped: the next one is on its way.
     if (number != requested_) return;
@@ -112,7 +121,7 @@ void TPlotView::pollPlayhead() {
 }
 
 std::size_t TPlotView::scans() const {
-    return shown_ && shown_->buffer ? shown_->envelope.scans() : 0;
+    return shown_ && shown_->buffer ? shown_->envelope->scans() : 0;
 }
 
 TPlotDecor TPlotView::paintDecor() const {

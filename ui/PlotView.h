@@ -36,6 +36,10 @@ public:
     void setSource(std::shared_ptr<const waveform::Table> table,
                    waveform::ConversionSettings settings,
                    std::shared_ptr<const waveform::ScanBuffer> codes = nullptr, QString title = {});
+    // A conversion made elsewhere for its table and settings (a load's, made
+    // as the file was read): shown at once, as if asked for and converted;
+    // a conversion under way for an older request is never shown.
+    void showMade(std::shared_ptr<const waveform::Preview> made, QString title);
     void setRate(double hz);
     void setNote(const QString& note);
     const QString& note() const { return decor_.note; }

@@ -33,6 +33,12 @@ std::uint64_t TPreviewWorker::request(std::shared_ptr<const waveform::Table> tab
     return number;
 }
 
+std::uint64_t TPreviewWorker::supersede() {
+    std::lock_guard lock(mutex_);
+    pending_.reset();
+    return ++requested_;
+}
+
 void TPreviewWorker::run() {
     for (;;) {
         Job job;

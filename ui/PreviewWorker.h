@@ -31,6 +31,9 @@ public:
     std::uint64_t request(std::shared_ptr<const waveform::Table> table,
                           waveform::ConversionSettings settings,
                           std::shared_ptr<const waveform::ScanBuffer> codes = nullptr);
+    // A number for a result made elsewhere: the request waiting is dropped,
+    // and any result still to come answers an older number.
+    std::uint64_t supersede();
 
 private:
     struct Job {

@@ -10,7 +10,8 @@ TTableLoader::~TTableLoader() {
         thread.join();
 }
 
-void TTableLoader::start(std::string path, TReading reading, waveform::StopToken outer) {
+void TTableLoader::start(std::string path, TReading reading, waveform::ConversionSettings convert,
+                         waveform::StopToken outer) {
     cancel();
     // Loads stopped before have ended by now, or end within a fraction of a second.
     std::erase_if(threads_, [](std::thread& thread) {
@@ -20,6 +21,7 @@ void TTableLoader::start(std::string path, TReading reading, waveform::StopToken
     auto job = std::make_shared<Job>();
     job->path = std::move(path);
     job->reading = std::move(reading);
+    job->convert = std::move(convert);
     job->outer = outer;
     job->number = ++started_;
     newest_ = job;
@@ -62,7 +64,7 @@ TLoadOutcome TTableLoader::load(Job& job) {
                 hooks_.post(
                     [this, number, text] { deliver(number, [this, text] { hooks_.text(text); }); });
             },
-            job.reading, waveform::StopToken(job.stop, job.outer, &job.progress));
+            job.reading, job.convert, waveform::StopToken(job.stop, job.outer, &job.progress));
     } catch (const waveform::Stopped&) {
         outcome.stopped = true;
     } catch (...) {

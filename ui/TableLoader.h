@@ -42,8 +42,11 @@ public:
     ~TTableLoader(); // stops the load under way and waits for its thread
 
     // Stops the load under way, if any, and starts reading path as reading
-    // says. outer stops it too (a quit signal); it is then reported as stopped.
-    void start(std::string path, TReading reading, waveform::StopToken outer = {});
+    // says; a table read as it stands is converted for convert's channels and
+    // board range as it is read. outer stops it too (a quit signal); it is
+    // then reported as stopped.
+    void start(std::string path, TReading reading, waveform::ConversionSettings convert,
+               waveform::StopToken outer = {});
     // Stops the load under way; nothing of it is reported.
     void cancel();
     // A load was started and neither ended nor was cancelled.
@@ -55,6 +58,7 @@ private:
     struct Job {
         std::string path;
         TReading reading;
+        waveform::ConversionSettings convert;
         waveform::StopToken outer;
         std::uint64_t number = 0;
         std::atomic<bool> stop{false};

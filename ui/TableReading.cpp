@@ -21,10 +21,14 @@ pipeline::TimeUse PipelineTimeUse(TTimeUse use) {
 TReadTable
 ReadTable(const std::string& path,
           const std::function<void(const std::shared_ptr<const waveform::FileText>&)>& onLines,
-          const TReading& reading, const waveform::StopToken& stop) {
+          const TReading& reading, const waveform::ConversionSettings& convert,
+          const waveform::StopToken& stop) {
     pipeline::Session session;
     session.setReading({reading.choice, PipelineTimeUse(reading.time)});
     pipeline::Settings settings;
+    // Every column of a table just loaded follows the board range.
+    settings.conversion.channels = convert.channels;
+    settings.conversion.boardRange = convert.boardRange;
     if (reading.time == TTimeUse::Resample) settings.rateHz = reading.hz;
     session.setSettings(settings);
     pipeline::LoadNeeds needs;
@@ -32,8 +36,6 @@ ReadTable(const std::string& path,
     needs.advice = waveform::Advice::Window;
     needs.timeAxis = true;
     needs.onText = onLines;
-    // The plot converts under the window's settings, which the load does not know.
-    needs.convertKept = false;
     const pipeline::Loaded& loaded = session.loadFile(path, needs, stop);
     TReadTable read;
     read.recorded = loaded.recorded;
@@ -48,6 +50,8 @@ ReadTable(const std::string& path,
     }
     read.loaded = {session.table(), loaded.summary};
     if (reading.time == TTimeUse::Rate) read.rateHz = session.settings().rateHz;
+    // The session goes with this call: the one copy of the conversion left is the window's.
+    if (const auto streamed = session.heldConversion()) read.conversion = *streamed;
     return read;
 }
 

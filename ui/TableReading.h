@@ -4,6 +4,8 @@
 // or gives the times the other columns are resampled at), and the hint for a
 // table read as written. Plain C++: the reading is the pipeline's, as in
 // pellorin-play; this holds the window's words for it.
+#include "pipeline/Conversion.h"
+#include "waveform/ConversionSettings.h"
 #include "waveform/ReadChoice.h"
 #include "waveform/ReadingHint.h"
 #include "waveform/StopToken.h"
@@ -34,15 +36,21 @@ struct TReadTable {
     int rateHz = 0;                                  // Rate: the rate the time column gives
     std::string refused;                             // why the time column could not do it
     std::string warning; // Resample: what is poor about the resampled copy, with the figures
+    // A table read as it stands, converted as it was read for the load's
+    // settings (its column ranges fresh); none where the file was read whole.
+    std::optional<pipeline::Conversion> conversion;
 };
 
 // Reads the file (the file system's bytes, opened once) through the
-// pipeline's session as `reading` says. Throws LoadError, or Stopped once
-// `stop` asks.
+// pipeline's session as `reading` says; a table read as it stands is
+// converted as it is read, for `convert`'s channels and board range. The
+// stop token hears how far the read has come. Throws LoadError, or Stopped
+// once `stop` asks.
 TReadTable
 ReadTable(const std::string& path,
           const std::function<void(const std::shared_ptr<const waveform::FileText>&)>& onLines,
-          const TReading& reading, const waveform::StopToken& stop = {});
+          const TReading& reading, const waveform::ConversionSettings& convert,
+          const waveform::StopToken& stop = {});
 
 // The reading that follows a hint: its choice, the time column not played.
 TReading HintedReading(const waveform::ReadingHint& hint);

@@ -18,6 +18,8 @@ namespace waveform {
 struct LineSpan {
     std::size_t begin = 0; // offsets into the text, [begin, end)
     std::size_t end = 0;
+
+    bool operator==(const LineSpan&) const = default;
 };
 
 // A file whose size changed while it was read.

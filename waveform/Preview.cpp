@@ -25,7 +25,7 @@ Preview PreviewOfCodes(std::shared_ptr<const Table> table, ConversionSettings se
         }
     });
     try {
-        p.envelope = Envelope(*codes);
+        p.envelope = std::make_shared<const Envelope>(*codes);
     } catch (...) {
         gather.join();
         throw;

@@ -19,7 +19,8 @@ struct Preview {
     std::shared_ptr<const Table> table;
     ConversionSettings settings;
     std::shared_ptr<const ScanBuffer> buffer; // null when a cell stops the build
-    Envelope envelope;
+    // The buffer's, shared with the conversion it came from; null without a buffer.
+    std::shared_ptr<const Envelope> envelope;
     std::vector<std::string> warnings; // one line each, most serious first
 };
 

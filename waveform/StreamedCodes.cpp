@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unistd.h>
 #include <vector>
 
@@ -119,6 +120,10 @@ private:
     void publish(std::size_t k, std::size_t rowsEnd);
     void abandon(std::size_t k);
     void pieceDone();
+    void keepBytes(std::uint64_t base, const char* text, std::size_t begin, std::size_t end);
+    void keepLines(std::uint64_t base, std::span<const LineSpan> lines, std::size_t cells,
+                   std::uint64_t end);
+    std::shared_ptr<const FileText> keptText();
 
     const ByteSource& source_;
     const StreamSettings& settings_;
@@ -151,6 +156,16 @@ private:
     std::optional<EnvelopeGatherer> envelope_;
     std::atomic<std::size_t> piecesDone_{0};
     std::mutex progressMutex_;
+
+    // With keepText: the text, each piece's bytes written by the thread that
+    // cut them. The lines, as offsets into it, the widest line's cells and
+    // where the bytes kept end are written by one piece at a time, in file
+    // order: between the rows before it becoming known and its own being
+    // published, so the list is one list from the start, never joined.
+    std::string kept_;
+    std::vector<LineSpan> keptLines_;
+    std::size_t keptCells_ = 0;
+    std::uint64_t keptEnd_ = 0;
 };
 
 void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
@@ -220,6 +235,21 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
         std::uint64_t{capacityRows_ + settings_.padScans} * channels * sizeof(std::uint16_t);
     if (codeBytes > std::uint64_t{64} << 20 && codeBytes > AvailableMemory()) throw GiveUp{};
 
+    if (settings_.keepText) {
+        // Huge pages: a text of hundreds of megabytes filled a small page at
+        // a time costs more than the stream that fills it.
+        kept_.reserve(sizeHint_);
+        detail::AdviseHugePages(kept_.data(), sizeHint_);
+        kept_.resize(sizeHint_);
+        keepBytes(0, read.data(), 0, read.size());
+        // Room for a line per row to come; pages never written cost no memory.
+        const std::vector<LineSpan>& lines = table.fileText().lines();
+        const std::size_t room = lines.size() + (capacityRows_ - rows);
+        keptLines_.reserve(room);
+        detail::AdviseHugePages(keptLines_.data(), room * sizeof(LineSpan));
+        keepLines(0, lines, table.fileText().maxCells(), read.size());
+    }
+
     CodeVector& codes = result.buffer.codes;
     const std::size_t count = (capacityRows_ + settings_.padScans) * channels;
     codes.reserve(count);
@@ -253,6 +283,32 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
     }
     first_ = std::move(loaded);
     pieceDone();
+}
+
+void Streamer::keepBytes(std::uint64_t base, const char* text, std::size_t begin, std::size_t end) {
+    if (base + end > kept_.size()) throw GiveUp{}; // the input grew
+    std::copy(text + begin, text + end, kept_.data() + base + begin);
+}
+
+void Streamer::keepLines(std::uint64_t base, std::span<const LineSpan> lines, std::size_t cells,
+                         std::uint64_t end) {
+    for (const LineSpan& line : lines)
+        keptLines_.push_back({static_cast<std::size_t>(base + line.begin),
+                              static_cast<std::size_t>(base + line.end)});
+    keptCells_ = std::max(keptCells_, cells);
+    keptEnd_ = std::max(keptEnd_, end);
+}
+
+std::shared_ptr<const FileText> Streamer::keptText() {
+    const std::size_t end = static_cast<std::size_t>(keptEnd_); // an input shorter than sizeHint
+    kept_.resize(end);
+    TextEnd textEnd;
+    textEnd.openLastLine = !keptLines_.empty() && keptLines_.back().end == end;
+    textEnd.bytesRead = end;
+    FileText text(std::move(kept_), std::move(keptLines_), keptCells_);
+    text.setEnd(textEnd);
+    text.setReading(first_.table->fileText().reading());
+    return std::make_shared<const FileText>(std::move(text));
 }
 
 void Streamer::pieceDone() {
@@ -307,9 +363,12 @@ void Streamer::piece(std::size_t k, PieceBytes& bytes, std::vector<LineSpan>& li
     if (!detail::CutPlainLines(text, begin, end, separator_ == Separator::Commas, lines, cells) ||
         (narrow && cells > width_))
         throw GiveUp{};
+    if (settings_.keepText) keepBytes(bytes.base(), text, begin, end);
 
     const std::size_t first = waitForRowsBefore(k);
     if (first == kRowsAbandoned || first + lines.size() > capacityRows_) throw GiveUp{};
+    if (settings_.keepText)
+        keepLines(bytes.base(), lines, cells, end > begin ? bytes.base() + end : 0);
     publish(k, first + lines.size());
     if (lines.empty()) return;
 
@@ -406,6 +465,7 @@ std::optional<StreamedCodes> Streamer::run(std::string_view name) {
         if (!warnings) return std::nullopt;
         result.warnings = std::move(*warnings);
     }
+    if (settings_.keepText) result.text = keptText();
     result.head = std::move(first_.table);
     return result;
 }

@@ -6,6 +6,7 @@
 // then gives the same codes or the same message as it always did.
 #include "waveform/Advice.h"
 #include "waveform/Envelope.h"
+#include "waveform/FileText.h"
 #include "waveform/ScanBuffer.h"
 #include "waveform/StopToken.h"
 #include "waveform/Table.h"
@@ -32,6 +33,9 @@ struct StreamedCodes {
     // The first piece's table: the table's columns as the whole load has
     // them (a plot names them), its header and first rows.
     std::shared_ptr<const Table> head;
+    // The whole text as MakeFileText gives it, its lines those the stream
+    // cut; kept only when StreamSettings::keepText.
+    std::shared_ptr<const FileText> text;
 };
 
 // Puts up to `size` bytes of the input, from `offset` on, at `into`; returns
@@ -56,6 +60,11 @@ struct StreamSettings {
     // any (from either reading thread; past sizeHint where the input grew):
     // a caller that keeps the whole text.
     std::function<void(std::uint64_t offset, std::string_view bytes)> keep;
+    // Keeps the text read, made tab-separated, and the lines each piece is
+    // cut into, for a caller that keeps the table: no second cut over the
+    // whole text. An input that is not sizeHint bytes long is left to the
+    // whole load.
+    bool keepText = false;
     // Told the bytes read so far of about `total` after each piece, from
     // either reading thread, one call at a time.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;

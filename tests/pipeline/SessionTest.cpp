@@ -118,7 +118,8 @@ TEST(Session, GivesWhatPellorinPlayPrintsForTheExamplesAndRealRecordings) {
                     streamedBytes += conversion->streamed && fromBytes ? 1 : 0;
                     got = AsPrinted(file.filename().string(), loaded, *conversion);
                     if (!conversion->codes) continue; // the message is pellorin-play's own
-                    EXPECT_TRUE(conversion->envelope == waveform::Envelope(*conversion->codes))
+                    ASSERT_NE(conversion->envelope, nullptr);
+                    EXPECT_TRUE(*conversion->envelope == waveform::Envelope(*conversion->codes))
                         << "the plot's envelope is not that of the codes";
                     ASSERT_NE(session.plotTable(), nullptr);
                     EXPECT_EQ(session.plotTable()->columnCount(),
@@ -195,6 +196,39 @@ TEST(Session, MakesOneConversionPerTableAndSettings) {
     EXPECT_NE(first->codes->codes, second->codes->codes);
 }
 
+// The text, its lines and how it ends as the whole load cuts them.
+void ExpectSameText(const waveform::FileText& got, const waveform::FileText& whole) {
+    EXPECT_EQ(got.text(), whole.text());
+    EXPECT_TRUE(got.lines() == whole.lines()) << "other lines";
+    EXPECT_EQ(got.maxCells(), whole.maxCells());
+    EXPECT_EQ(got.reading(), whole.reading());
+    EXPECT_EQ(got.end().nul, whole.end().nul);
+    EXPECT_EQ(got.end().openLastLine, whole.end().openLastLine);
+    EXPECT_EQ(got.end().change, whole.end().change);
+    EXPECT_EQ(got.end().bytesRead, whole.end().bytesRead);
+}
+
+// The recordings and examples kept as tables: what the stream kept of each is
+// what the whole load reads.
+TEST(Session, AKeptTableOfARecordingIsTheWholeLoads) {
+    std::size_t streamed = 0;
+    for (const fs::path& file : Tables()) {
+        SCOPED_TRACE(file.filename().string());
+        pipeline::Session session;
+        pipeline::LoadNeeds needs;
+        needs.hint = false;
+        try {
+            streamed += session.loadFile(file.string(), needs, {}).streamed;
+        } catch (const waveform::LoadError&) {
+            continue; // the whole load refuses it too, as pellorin-play says
+        }
+        ASSERT_NE(session.table(), nullptr);
+        ExpectSameText(session.table()->fileText(),
+                       waveform::LoadTable(file.string()).table->fileText());
+    }
+    EXPECT_GT(streamed, 0u);
+}
+
 // A load that keeps the table converts as it reads too: the table is the
 // whole load's, and its conversion for the load's settings is already made;
 // where the stream gives up, the whole load gives the same.
@@ -218,10 +252,7 @@ TEST(Session, AKeptTableIsConvertedAsItIsRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir / "table.tsv";
-        if (FILE* out = std::fopen(file.c_str(), "wb")) {
-            std::fwrite(c.text.data(), 1, c.text.size(), out);
-            std::fclose(out);
-        }
+        pipelinetest::WriteFile(file, c.text);
         pipeline::Session session;
         session.setSettings(SettingsFor(4, 3));
         const pipeline::Loaded& loaded = session.loadFile(file.string(), {}, {});
@@ -234,6 +265,7 @@ TEST(Session, AKeptTableIsConvertedAsItIsRead) {
         EXPECT_EQ(session.conversion({}), conversion) << "converted twice";
 
         const waveform::LoadedTable whole = waveform::LoadTable(file.string());
+        ExpectSameText(session.table()->fileText(), whole.table->fileText());
         EXPECT_EQ(loaded.summary, whole.summary);
         EXPECT_EQ(session.table()->rowCount(), whole.table->rowCount());
         EXPECT_EQ(session.table()->columnCount(), whole.table->columnCount());
@@ -247,7 +279,8 @@ TEST(Session, AKeptTableIsConvertedAsItIsRead) {
         ASSERT_EQ(conversion->codes != nullptr, expected.codes != nullptr);
         if (!expected.codes) continue;
         EXPECT_TRUE(conversion->codes->codes == expected.codes->codes);
-        EXPECT_TRUE(conversion->envelope == expected.envelope);
+        ASSERT_NE(conversion->envelope, nullptr);
+        EXPECT_TRUE(*conversion->envelope == *expected.envelope);
     }
     fs::remove_all(dir);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Where the pipeline tests find their tables, and a file's bytes.
+// Where the pipeline tests find their tables, and a file's bytes read and written.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +24,14 @@ inline std::string FileBytes(const std::filesystem::path& path) {
         std::fclose(file);
     }
     return bytes;
+}
+
+// Writes text as the whole file.
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
 }
 
 } // namespace pipelinetest

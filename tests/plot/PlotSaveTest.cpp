@@ -69,7 +69,7 @@ TEST_F(WindowTest, ExportedTableHoldsTheConversionsCodesAsVolts) {
     const QString whole = dir_.filePath("whole.tsv");
     EXPECT_EQ(ExportPlotVolts(plot, whole, TExportSpan::Whole), "");
     const QList<QByteArray> lines = Lines(whole);
-    EXPECT_EQ(lines.size(), static_cast<qsizetype>(p.envelope.scans()));
+    EXPECT_EQ(lines.size(), static_cast<qsizetype>(p.envelope->scans()));
     ExpectVolts(lines, p, 0);
 
     // Zoomed in: the shown span only.

@@ -8,8 +8,6 @@
 #include "waveform/HexLines.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSlider>
 
@@ -17,17 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Handles the window's events until the plot shows the conversion for the next Play.
-void WaitForPlot(const TMainForm& form) {
-    const TPlotView& plot = *form.WavePlot;
-    QElapsedTimer waited;
-    waited.start();
-    while (!(plot.current() && plot.preview() && plot.preview()->buffer &&
-             plot.preview()->settings == form.nextPlay().settings) &&
-           waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 std::string Output(const std::string& command) {
     std::string out;
@@ -46,13 +33,13 @@ TEST_F(WindowTest, ASettingsChangeMakesOneConversionThatThePlotDrawsAndPlaySends
     writeFile("two.tsv", NumberRows(300, 2));
     chooseAndLoad("two.tsv");
     form_->cbNumDACs->setCurrentIndex(0); // 1 channel
-    WaitForPlot(*form_);
+    waitForPlot();
     const auto first = form_->session().heldConversion();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->codes, form_->WavePlot->preview()->buffer);
 
     form_->cbNumDACs->setCurrentIndex(1); // 2 channels
-    WaitForPlot(*form_);
+    waitForPlot();
     const auto second = form_->session().heldConversion();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "ui/LineView.h"
+#include "ui/PlotView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,6 +94,16 @@ void WindowTest::waitForLoad() {
         QThread::usleep(200);
     }
     ASSERT_FALSE(form_ && form_->loading()) << "the load never ended";
+}
+
+void WindowTest::waitForPlot() {
+    const TPlotView& plot = *form_->WavePlot;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(plot.current() && plot.preview() && plot.preview()->buffer &&
+             plot.preview()->settings == form_->nextPlay().settings) &&
+           waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void WindowTest::settle() {

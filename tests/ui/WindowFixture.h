@@ -59,6 +59,8 @@ protected:
     void click(QWidget* widget);
     // Handles the window's events until the load under way has ended.
     void waitForLoad();
+    // Handles the window's events until the plot shows the conversion for the next Play.
+    void waitForPlot();
     // Handles the window's events until no load and no Play is running.
     void settle();
     // Handles the window's events until the board's log holds n calls.

@@ -69,8 +69,8 @@ std::optional<StreamedCodes> WholeLoad(const std::string& text, const StreamSett
                 ? TableWarnings(*loaded.table, conversion, &buffer, nullptr, settings.advice)
                 : std::vector<std::string>{};
         Envelope envelope(buffer);
-        return StreamedCodes{std::move(buffer), std::move(loaded.summary), std::move(warnings),
-                             std::move(envelope), std::move(loaded.table)};
+        return StreamedCodes{std::move(buffer),   std::move(loaded.summary), std::move(warnings),
+                             std::move(envelope), std::move(loaded.table),   nullptr};
     } catch (const LoadError&) {
         return std::nullopt;
     } catch (const ConversionError&) {
@@ -141,6 +141,31 @@ std::string Difference(const StreamedCodes& got, const StreamedCodes& whole) {
            " instead of " + Hex(*wholeAt);
 }
 
+// What differs between a kept text and the whole load's; empty when nothing.
+std::string TextDifference(const FileText& got, const FileText& whole) {
+    if (got.text() != whole.text()) return "the text differs";
+    if (got.lineCount() != whole.lineCount())
+        return std::to_string(got.lineCount()) + " lines instead of " +
+               std::to_string(whole.lineCount());
+    for (std::size_t i = 0; i < got.lineCount(); ++i)
+        if (got.lines()[i].begin != whole.lines()[i].begin ||
+            got.lines()[i].end != whole.lines()[i].end)
+            return "line " + std::to_string(i) + " is [" + std::to_string(got.lines()[i].begin) +
+                   ", " + std::to_string(got.lines()[i].end) + ") instead of [" +
+                   std::to_string(whole.lines()[i].begin) + ", " +
+                   std::to_string(whole.lines()[i].end) + ")";
+    if (got.maxCells() != whole.maxCells())
+        return std::to_string(got.maxCells()) + " cells at most instead of " +
+               std::to_string(whole.maxCells());
+    if (got.reading() != whole.reading()) return "another cell reading";
+    const TextEnd& a = got.end();
+    const TextEnd& b = whole.end();
+    if (a.nul != b.nul || a.nulDropped != b.nulDropped || a.openLastLine != b.openLastLine ||
+        a.change != b.change || a.bytesRead != b.bytesRead)
+        return "the text ends otherwise";
+    return {};
+}
+
 enum class Want { Either, Result, None };
 
 // Streams `text` and compares with `whole`; `want` says whether a result must
@@ -158,12 +183,21 @@ void ExpectStreamed(const std::string& text, std::uint64_t sizeHint, const Strea
         ASSERT_LE(offset + bytes.size(), kept.size());
         std::copy(bytes.begin(), bytes.end(), kept.begin() + static_cast<std::ptrdiff_t>(offset));
     };
+    // The text kept with its lines is the whole load's (an input of another
+    // size than promised is left to the whole load).
+    keeping.keepText = sizeHint == text.size();
     const std::optional<StreamedCodes> got =
         StreamCodes(SourceOver(text), sizeHint, kName, keeping);
     if (got) {
         ASSERT_TRUE(whole.has_value()) << "a result where the whole load fails";
         EXPECT_EQ(Difference(*got, *whole), "");
         EXPECT_TRUE(kept == text) << "the bytes handed over are not the input";
+        if (keeping.keepText) {
+            ASSERT_NE(got->text, nullptr);
+            EXPECT_EQ(TextDifference(*got->text,
+                                     *MakeFileText(text, 0, {}, SizeChange::None, text.size())),
+                      "");
+        }
     }
     if (want == Want::Result) {
         EXPECT_TRUE(got.has_value()) << "no result";
@@ -370,6 +404,28 @@ std::size_t RandomPiece(std::mt19937& random, std::size_t largest) {
     return std::min<std::size_t>(largest, 1 + random() % (std::size_t{1} << bits));
 }
 
+// Without warnings or an envelope, a row wider than the first piece's streams
+// where it adds no channel: the kept text counts its cells as the whole cut does.
+TEST(StreamCodes, AKeptTextCountsTheWidestLineOfAnyPiece) {
+    const std::string rows = Repeat("1\t2\n", 40);
+    const std::string text = rows + "3\t4\t5\t6\n" + rows;
+    const std::shared_ptr<const FileText> whole =
+        MakeFileText(text, 0, {}, SizeChange::None, text.size());
+    for (const std::size_t piece : {std::size_t{8}, std::size_t{64}, text.size() + 1}) {
+        SCOPED_TRACE("piece " + std::to_string(piece));
+        StreamSettings settings;
+        settings.pieceBytes = piece;
+        settings.channels = 2;
+        settings.keepText = true;
+        const std::optional<StreamedCodes> got =
+            StreamCodes(SourceOver(text), text.size(), kName, settings);
+        ASSERT_TRUE(got.has_value());
+        ASSERT_NE(got->text, nullptr);
+        EXPECT_EQ(got->text->maxCells(), 4u);
+        EXPECT_EQ(TextDifference(*got->text, *whole), "");
+    }
+}
+
 TEST(StreamCodes, GivesTheWholeLoadsCodesOrNothingForRandomTables) {
     std::mt19937 random(20);
     for (int table = 0; table < 12; ++table) {
@@ -496,8 +552,8 @@ TEST(StreamFileCodes, GivesTheWholeLoadsCodesForAFile) {
     ScanBuffer buffer =
         BuildScanBuffer(*loaded.table, 4, FreshColumnRanges(loaded.table->columnCount(), 1), 1, 19);
     Envelope envelope(buffer);
-    const StreamedCodes whole{
-        std::move(buffer), loaded.summary, {}, std::move(envelope), loaded.table};
+    const StreamedCodes whole{std::move(buffer),   loaded.summary, {},
+                              std::move(envelope), loaded.table,   nullptr};
     EXPECT_EQ(got->summary, "big.tsv - 50001 Rows, 3 Cols");
     EXPECT_EQ(Difference(*got, whole), "");
 }

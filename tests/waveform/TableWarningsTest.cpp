@@ -244,7 +244,7 @@ TEST(Preview, CodesAreThoseOfPlaysConversionAndVoltsComeBack) {
     EXPECT_DOUBLE_EQ(waveform::CodeToVolts(32768, 1), 0.0);
     EXPECT_DOUBLE_EQ(waveform::CodeToVolts(49152, 3), 5.0);
     EXPECT_DOUBLE_EQ(waveform::CodeToVolts(0, 2), 0.0);
-    EXPECT_EQ(p.envelope.scans(), 4u);
+    EXPECT_EQ(p.envelope->scans(), 4u);
 }
 
 } // namespace
