@@ -47,10 +47,9 @@ template <class Make> std::optional<int> Generate(const Options& options, Make m
 // row, so it plays the same codes. The first line of the table's text names
 // the columns and is no row.
 std::string_view SavedText(const waveform::Table& table) {
-    const std::string& text = table.fileText().text();
+    const std::string_view text = table.fileText().text();
     const std::size_t header = text.find('\n');
-    return header == std::string::npos ? std::string_view()
-                                       : std::string_view(text).substr(header + 1);
+    return header == std::string_view::npos ? std::string_view() : text.substr(header + 1);
 }
 
 // The table itself, its text written to --save when asked.

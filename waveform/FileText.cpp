@@ -15,7 +15,7 @@ FileText::FileText(std::string text, std::vector<LineSpan> lines)
 
 std::string FileText::normalized() const {
     std::string out;
-    out.reserve(text_.size() + 2 * lines_.size());
+    out.reserve(text().size() + 2 * lines_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         out += line(i);
         out += "\r\n";

@@ -3,6 +3,7 @@
 // followed by CR LF; it is never built whole for large files, the views draw
 // it line by line from here.
 #include "waveform/CellRule.h"
+#include "waveform/NoInitAllocator.h"
 #include "waveform/StopToken.h"
 #include "waveform/WorkSplit.h"
 
@@ -38,6 +39,10 @@ struct TextEnd {
     std::uint64_t bytesRead = 0; // of the file, when its size changed
 };
 
+// A text filled in place by the threads that read it, without zeroing it
+// first.
+using TextBytes = std::vector<char, detail::NoInitAllocator<char>>;
+
 class FileText {
 public:
     FileText() = default;
@@ -45,13 +50,18 @@ public:
     FileText(std::string text, std::vector<LineSpan> lines);
     FileText(std::string text, std::vector<LineSpan> lines, std::size_t maxCells)
         : text_(std::move(text)), lines_(std::move(lines)), maxCells_(maxCells) {}
+    FileText(TextBytes text, std::vector<LineSpan> lines, std::size_t maxCells)
+        : filled_(std::move(text)), lines_(std::move(lines)), maxCells_(maxCells) {}
 
     std::size_t lineCount() const { return lines_.size(); }
     std::string_view line(std::size_t i) const {
-        return std::string_view(text_).substr(lines_[i].begin, lines_[i].end - lines_[i].begin);
+        return text().substr(lines_[i].begin, lines_[i].end - lines_[i].begin);
     }
     const std::vector<LineSpan>& lines() const { return lines_; }
-    const std::string& text() const { return text_; }
+    std::string_view text() const {
+        return filled_.empty() ? std::string_view(text_)
+                               : std::string_view(filled_.data(), filled_.size());
+    }
     // Tabs + 1 of the line with the most tabs (0 without lines).
     std::size_t maxCells() const { return maxCells_; }
 
@@ -66,7 +76,8 @@ public:
     std::string normalized() const;
 
 private:
-    std::string text_; // after the NUL cut and the comma rule
+    std::string text_; // after the NUL cut and the comma rule ...
+    TextBytes filled_; // ... or here, for a text the stream filled
     std::vector<LineSpan> lines_;
     std::size_t maxCells_ = 0;
     CellReading reading_ = CellReading::Tabs;

@@ -1,6 +1,7 @@
 #pragma once
 // Rows of the table turned into DAC codes: one scan of N codes per row.
 #include "Table.h"
+#include "waveform/NoInitAllocator.h"
 #include "waveform/StopToken.h"
 #include "waveform/WorkSplit.h"
 
@@ -12,21 +13,6 @@
 #include <vector>
 
 namespace waveform {
-
-namespace detail {
-// Leaves a resized vector's new elements uninitialised: the builder writes
-// every code, and zero-filling tens of megabytes first is a pass of its own.
-template <class T> struct NoInitAllocator : std::allocator<T> {
-    using std::allocator<T>::allocator;
-    template <class U> struct rebind { using other = NoInitAllocator<U>; };
-    template <class U, class... Args> void construct(U* p, Args&&... args) {
-        if constexpr (sizeof...(Args) == 0)
-            ::new (static_cast<void*>(p)) U;
-        else
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-} // namespace detail
 
 // A vector of codes in every other respect.
 using CodeVector = std::vector<std::uint16_t, detail::NoInitAllocator<std::uint16_t>>;

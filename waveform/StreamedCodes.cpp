@@ -162,7 +162,7 @@ private:
     // where the bytes kept end are written by one piece at a time, in file
     // order: between the rows before it becoming known and its own being
     // published, so the list is one list from the start, never joined.
-    std::string kept_;
+    TextBytes kept_;
     std::vector<LineSpan> keptLines_;
     std::size_t keptCells_ = 0;
     std::uint64_t keptEnd_ = 0;
@@ -193,15 +193,15 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
         throw GiveUp{};
     }
     const Table& table = *loaded.table;
-    const std::string& read = table.fileText().text();
+    const std::string_view read = table.fileText().text();
     switch (table.fileText().reading()) {
     case CellReading::Tabs:
         separator_ = Separator::Tabs;
-        if (read.find(',') != std::string::npos) throw GiveUp{};
+        if (read.find(',') != std::string_view::npos) throw GiveUp{};
         break;
     case CellReading::Commas:
         separator_ = Separator::Commas;
-        if (read.find(';') != std::string::npos) throw GiveUp{};
+        if (read.find(';') != std::string_view::npos) throw GiveUp{};
         break;
     default:
         throw GiveUp{};
@@ -237,7 +237,9 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
 
     if (settings_.keepText) {
         // Huge pages: a text of hundreds of megabytes filled a small page at
-        // a time costs more than the stream that fills it.
+        // a time costs more than the stream that fills it. Not zeroed: each
+        // piece's thread touches its own pages first, so no one thread fills
+        // the whole text before the stream starts.
         kept_.reserve(sizeHint_);
         detail::AdviseHugePages(kept_.data(), sizeHint_);
         kept_.resize(sizeHint_);
