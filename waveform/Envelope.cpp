@@ -1,32 +1,70 @@
 #include "waveform/Envelope.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace waveform {
 
 namespace {
 
-// Folds `count` entries of `channels` codes each, kFold at a time.
-void Fold(const std::uint16_t* lo, const std::uint16_t* hi, std::size_t count, std::size_t channels,
-          std::uint16_t* outLo, std::uint16_t* outHi) {
+// Folds `count` entries of `channels` codes each, kFold at a time. C is the
+// channel count when it is known at compile time (0: not known), so the loop
+// over the channels compiles to a few vector instructions.
+template <std::size_t C>
+void FoldEntries(const std::uint16_t* lo, const std::uint16_t* hi, std::size_t count,
+                 std::size_t channels, std::uint16_t* outLo, std::uint16_t* outHi) {
     constexpr std::size_t k = Envelope::kFold;
+    if constexpr (C != 0) channels = C;
     for (std::size_t first = 0; first < count; first += k) {
         const std::size_t n = std::min(k, count - first);
         const std::uint16_t* a = lo + first * channels;
         const std::uint16_t* b = hi + first * channels;
-        std::copy(a, a + channels, outLo);
-        std::copy(b, b + channels, outHi);
-        for (std::size_t i = 1; i < n; ++i) {
-            a += channels;
-            b += channels;
-            for (std::size_t ch = 0; ch < channels; ++ch) {
-                outLo[ch] = std::min(outLo[ch], a[ch]);
-                outHi[ch] = std::max(outHi[ch], b[ch]);
+        if constexpr (C == 0) {
+            std::copy(a, a + channels, outLo);
+            std::copy(b, b + channels, outHi);
+            for (std::size_t i = 1; i < n; ++i) {
+                a += channels;
+                b += channels;
+                for (std::size_t ch = 0; ch < channels; ++ch) {
+                    outLo[ch] = std::min(outLo[ch], a[ch]);
+                    outHi[ch] = std::max(outHi[ch], b[ch]);
+                }
             }
+        } else {
+            // Kept in locals, not in the output, which might alias the input.
+            std::uint16_t low[C];
+            std::uint16_t high[C];
+            std::copy(a, a + C, low);
+            std::copy(b, b + C, high);
+            for (std::size_t i = 1; i < n; ++i) {
+                a += C;
+                b += C;
+                for (std::size_t ch = 0; ch < C; ++ch) {
+                    low[ch] = low[ch] < a[ch] ? low[ch] : a[ch];
+                    high[ch] = high[ch] > b[ch] ? high[ch] : b[ch];
+                }
+            }
+            std::copy(low, low + C, outLo);
+            std::copy(high, high + C, outHi);
         }
         outLo += channels;
         outHi += channels;
     }
+}
+
+template <std::size_t... C>
+void FoldFor(std::index_sequence<C...>, const std::uint16_t* lo, const std::uint16_t* hi,
+             std::size_t count, std::size_t channels, std::uint16_t* outLo, std::uint16_t* outHi) {
+    // The board's channel counts each get their own loop; any other takes the general one.
+    const bool known =
+        ((channels == C + 1 && (FoldEntries<C + 1>(lo, hi, count, channels, outLo, outHi), true)) ||
+         ...);
+    if (!known) FoldEntries<0>(lo, hi, count, channels, outLo, outHi);
+}
+
+void Fold(const std::uint16_t* lo, const std::uint16_t* hi, std::size_t count, std::size_t channels,
+          std::uint16_t* outLo, std::uint16_t* outHi) {
+    FoldFor(std::make_index_sequence<16>{}, lo, hi, count, channels, outLo, outHi);
 }
 
 } // namespace
@@ -102,10 +140,10 @@ Envelope EnvelopeGatherer::finish(const std::uint16_t* codes, std::size_t scans)
     }
     foldEntries(done, entries);
     finest_.entries = entries;
+    // Not shrunk to fit: a copy would touch as many fresh pages as it frees,
+    // and the room beyond the entries was never written.
     finest_.min.resize(entries * channels_);
     finest_.max.resize(entries * channels_);
-    finest_.min.shrink_to_fit();
-    finest_.max.shrink_to_fit();
     return Envelope(channels_, scans, std::move(finest_));
 }
 

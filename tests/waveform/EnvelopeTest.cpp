@@ -36,10 +36,14 @@ struct Shape {
     std::size_t rows, channels, levels;
 };
 
-// Lengths around the fold's powers (16, 256, 4096), with padding scans that must not count.
+// Lengths around the fold's powers (16, 256, 4096), with padding scans that must
+// not count; then every channel count the fold has a loop of its own for, and
+// one beyond them.
 const Shape kShapes[] = {
-    {1, 1, 0},   {2, 3, 1},   {15, 2, 1},   {16, 1, 1},    {17, 16, 2},  {255, 5, 2},
-    {256, 8, 2}, {257, 1, 3}, {4095, 2, 3}, {4096, 16, 3}, {4097, 3, 4}, {70001, 2, 5},
+    {1, 1, 0},    {2, 3, 1},    {15, 2, 1},    {16, 1, 1},    {17, 16, 2},   {255, 5, 2},
+    {256, 8, 2},  {257, 1, 3},  {4095, 2, 3},  {4096, 16, 3}, {4097, 3, 4},  {70001, 2, 5},
+    {1000, 4, 3}, {1000, 6, 3}, {1000, 7, 3},  {1000, 9, 3},  {1000, 10, 3}, {1000, 11, 3},
+    {999, 12, 3}, {999, 13, 3}, {1001, 14, 3}, {1001, 15, 3}, {1001, 17, 3}, {1001, 24, 3},
 };
 
 class EnvelopeShapes : public testing::TestWithParam<Shape> {};
