@@ -5,9 +5,13 @@
 #include "plot/PlotPainter.h"
 #include "waveform/Preview.h"
 
+#include <QFont>
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+// The picture's text font for a picture `height` pixels high.
+QFont PictureFont(int height);
 
 // The warnings strip holds as many lines as a quarter of the picture does.
 QImage RenderPlot(const waveform::Preview& preview, QSize size, double rateHz, const QString& title,

@@ -5,8 +5,9 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFont>
-#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <cstdio>
 
@@ -43,8 +44,23 @@ PngPlotter::PngPlotter(std::string_view program) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQtNotes);
     session_ = std::make_unique<Session>(program);
-    // The font database loads on first use: here, while the caller converts.
-    QFontMetrics(QFont(QStringLiteral("DejaVu Sans"))).height();
+    // The font database, the glyphs and the image writers load on first use:
+    // a small picture drawn and saved here, while the caller converts, pays
+    // for them.
+    const PngRequest typical;
+    QImage warm(typical.width, typical.height / 8, QImage::Format_RGB32);
+    warm.fill(Qt::white);
+    {
+        QPainter painter(&warm);
+        painter.setFont(PictureFont(typical.height));
+        painter.drawText(warm.rect(), Qt::AlignCenter,
+                         QStringLiteral("0123456789 .,:-+()/%\u2014 abcdefghijklmnopqrstuvwxyz "
+                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    warm.save(&buffer, "PNG");
 }
 
 PngPlotter::~PngPlotter() = default;
