@@ -1,0 +1,191 @@
+#include "waveform/PackedText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace waveform {
+
+namespace {
+
+constexpr std::uint8_t kNoNibble = 0xff;
+
+// Below this many bytes a range is unpacked a nibble at a time; above, a
+// table of every packed byte's two bytes pays for itself.
+constexpr std::size_t kPairTableFrom = 512;
+
+} // namespace
+
+// The first byte of a pair is the low nibble.
+PackedText::Block PackedText::Pack(const char* bytes, std::size_t n) {
+    Block block;
+    std::array<std::uint8_t, 256> nibble;
+    nibble.fill(kNoNibble);
+    std::size_t symbols = 0;
+    const auto* in = reinterpret_cast<const std::uint8_t*>(bytes);
+    auto packed = std::make_unique_for_overwrite<std::uint8_t[]>((n + 1) / 2);
+    // A byte not seen before takes the next nibble; the seventeenth ends the packing.
+    const auto nibbleOf = [&](std::uint8_t b) {
+        std::uint8_t v = nibble[b];
+        if (v == kNoNibble) [[unlikely]] {
+            if (symbols == 16) return kNoNibble;
+            v = static_cast<std::uint8_t>(symbols);
+            nibble[b] = v;
+            block.symbols[symbols++] = static_cast<char>(b);
+        }
+        return v;
+    };
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        std::uint8_t lo = nibble[in[i]];
+        std::uint8_t hi = nibble[in[i + 1]];
+        if ((lo | hi) & 0xf0) [[unlikely]] {
+            lo = nibbleOf(in[i]);
+            hi = nibbleOf(in[i + 1]);
+            if (lo == kNoNibble || hi == kNoNibble) break;
+        }
+        packed[i / 2] = static_cast<std::uint8_t>(lo | (hi << 4));
+    }
+    if (i + 1 == n) {
+        const std::uint8_t lo = nibbleOf(in[i]);
+        if (lo != kNoNibble) {
+            packed[i / 2] = lo;
+            ++i;
+        }
+    }
+    if (i >= n) {
+        block.bytes = std::move(packed);
+        block.packed = true;
+        return block;
+    }
+    // More than 16 distinct bytes: held as they are.
+    block.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+    std::memcpy(block.bytes.get(), bytes, n);
+    block.packed = false;
+    return block;
+}
+
+void PackedText::Unpack(const Block& block, std::size_t from, std::size_t n, char* out) {
+    if (n == 0) return;
+    if (!block.packed) {
+        std::memcpy(out, block.bytes.get() + from, n);
+        return;
+    }
+    const std::uint8_t* in = block.bytes.get() + from / 2;
+    const char* const symbols = block.symbols.data();
+    // An odd start takes the high nibble of its pair first.
+    if (from % 2 == 1) {
+        *out++ = symbols[*in++ >> 4];
+        --n;
+    }
+    if (n >= kPairTableFrom) {
+        std::array<char, 512> pairs;
+        for (std::size_t b = 0; b < 256; ++b) {
+            pairs[2 * b] = symbols[b & 0x0f];
+            pairs[2 * b + 1] = symbols[b >> 4];
+        }
+        for (; n >= 2; n -= 2, out += 2)
+            std::memcpy(out, &pairs[2 * *in++], 2);
+    } else {
+        for (; n >= 2; n -= 2) {
+            const std::uint8_t b = *in++;
+            *out++ = symbols[b & 0x0f];
+            *out++ = symbols[b >> 4];
+        }
+    }
+    if (n == 1) *out = symbols[*in & 0x0f];
+}
+
+void PackedText::copy(std::size_t begin, std::size_t end, char* out) const {
+    if (begin > end || end > size_) throw std::out_of_range("a range beyond the packed text");
+    while (begin < end) {
+        const std::size_t k = begin / blockBytes_;
+        const std::size_t from = begin - k * blockBytes_;
+        const std::size_t n = std::min(end - begin, blockBytes_ - from);
+        Unpack(blocks_[k], from, n, out);
+        out += n;
+        begin += n;
+    }
+}
+
+std::size_t PackedText::heldBytes() const {
+    std::size_t held = blocks_.capacity() * sizeof(Block);
+    for (std::size_t k = 0; k < blocks_.size(); ++k) {
+        const std::size_t n = std::min(blockBytes_, size_ - k * blockBytes_);
+        held += blocks_[k].packed ? (n + 1) / 2 : n;
+    }
+    return held;
+}
+
+std::size_t PackedText::packedBlocks() const {
+    return static_cast<std::size_t>(
+        std::count_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.packed; }));
+}
+
+PackedTextBuilder::PackedTextBuilder(std::size_t capacity, std::size_t blockBytes)
+    : capacity_(capacity), blockBytes_(blockBytes) {
+    if (blockBytes_ == 0) throw std::invalid_argument("a packed text's blocks hold no bytes");
+    blocks_.resize((capacity + blockBytes_ - 1) / blockBytes_);
+    staging_.resize(blocks_.size());
+}
+
+std::size_t PackedTextBuilder::blockEnd(std::size_t k) const {
+    return std::min(capacity_, (k + 1) * blockBytes_);
+}
+
+void PackedTextBuilder::write(std::size_t offset, std::string_view bytes) {
+    if (offset > capacity_ || bytes.size() > capacity_ - offset)
+        throw std::out_of_range("a write beyond the packed text's capacity");
+    const std::size_t B = blockBytes_;
+    const std::size_t end = offset + bytes.size();
+    for (std::size_t at = offset; at < end;) {
+        const std::size_t k = at / B;
+        const std::size_t to = std::min(end, blockEnd(k));
+        const std::string_view part = bytes.substr(at - offset, to - at);
+        if (at == k * B && to == blockEnd(k))
+            blocks_[k] = PackedText::Pack(part.data(), part.size());
+        else
+            stage(k, at, part);
+        at = to;
+    }
+}
+
+void PackedTextBuilder::stage(std::size_t k, std::size_t offset, std::string_view bytes) {
+    const std::size_t begin = k * blockBytes_;
+    const std::size_t length = blockEnd(k) - begin;
+    std::unique_ptr<char[]> complete;
+    {
+        const std::lock_guard lock(stagingMutex_);
+        Staging& staging = staging_[k];
+        if (!staging.bytes) staging.bytes = std::make_unique_for_overwrite<char[]>(length);
+        std::memcpy(staging.bytes.get() + (offset - begin), bytes.data(), bytes.size());
+        staging.filled += bytes.size();
+        if (staging.filled == length) complete = std::move(staging.bytes);
+    }
+    if (complete) blocks_[k] = PackedText::Pack(complete.get(), length);
+}
+
+PackedText PackedTextBuilder::finish(std::size_t size) {
+    if (size > capacity_) throw std::out_of_range("a packed text beyond its capacity");
+    const std::size_t B = blockBytes_;
+    const std::size_t count = (size + B - 1) / B;
+    PackedText text;
+    text.size_ = size;
+    text.blockBytes_ = B;
+    blocks_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (blocks_[k].bytes) continue;
+        // A block the text ends in before the capacity's end, gathered but never completed.
+        const Staging& staging = staging_[k];
+        const std::size_t length = std::min(size, (k + 1) * B) - k * B;
+        if (!staging.bytes || staging.filled < length)
+            throw std::logic_error("a packed text's bytes were not all written");
+        blocks_[k] = PackedText::Pack(staging.bytes.get(), length);
+    }
+    text.blocks_ = std::move(blocks_);
+    text.blocks_.shrink_to_fit();
+    staging_.clear();
+    return text;
+}
+
+} // namespace waveform
