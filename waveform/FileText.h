@@ -73,6 +73,8 @@ public:
     std::string_view line(std::size_t i, std::string& scratch) const {
         return view(lines_[i], scratch);
     }
+    // The memory the text's bytes hold.
+    std::size_t heldBytes() const { return isPacked_ ? packed_.heldBytes() : text_.capacity(); }
     // The whole text as one view where it is held so; none for a packed text.
     std::optional<std::string_view> plain() const {
         if (isPacked_) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "waveform/PackedText.h"
 
+#include "waveform/LargeMemory.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -17,13 +19,13 @@ constexpr std::size_t kPairTableFrom = 512;
 } // namespace
 
 // The first byte of a pair is the low nibble.
-PackedText::Block PackedText::Pack(const char* bytes, std::size_t n) {
+PackedText::Block PackedText::Pack(const char* bytes, std::size_t n, std::uint8_t* slot) {
     Block block;
     std::array<std::uint8_t, 256> nibble;
     nibble.fill(kNoNibble);
     std::size_t symbols = 0;
     const auto* in = reinterpret_cast<const std::uint8_t*>(bytes);
-    auto packed = std::make_unique_for_overwrite<std::uint8_t[]>((n + 1) / 2);
+    std::uint8_t* const packed = slot;
     // A byte not seen before takes the next nibble; the seventeenth ends the packing.
     const auto nibbleOf = [&](std::uint8_t b) {
         std::uint8_t v = nibble[b];
@@ -36,15 +38,33 @@ PackedText::Block PackedText::Pack(const char* bytes, std::size_t n) {
         return v;
     };
     std::size_t i = 0;
-    for (; i + 1 < n; i += 2) {
-        std::uint8_t lo = nibble[in[i]];
-        std::uint8_t hi = nibble[in[i + 1]];
-        if ((lo | hi) & 0xf0) [[unlikely]] {
-            lo = nibbleOf(in[i]);
-            hi = nibbleOf(in[i + 1]);
-            if (lo == kNoNibble || hi == kNoNibble) break;
+    bool full = false; // a seventeenth byte
+    while (i + 1 < n && !full) {
+        // Eight bytes at a time while every byte has its nibble already.
+        for (; i + 8 <= n; i += 8) {
+            const std::uint8_t* p = in + i;
+            const std::uint8_t n0 = nibble[p[0]], n1 = nibble[p[1]], n2 = nibble[p[2]],
+                               n3 = nibble[p[3]], n4 = nibble[p[4]], n5 = nibble[p[5]],
+                               n6 = nibble[p[6]], n7 = nibble[p[7]];
+            // A byte without a nibble (0xff) shows in bits a nibble cannot reach.
+            if ((n0 | n1 | n2 | n3 | n4 | n5 | n6 | n7) & 0xf0) [[unlikely]]
+                break;
+            std::uint8_t* out = packed + i / 2;
+            out[0] = static_cast<std::uint8_t>(n0 | n1 << 4);
+            out[1] = static_cast<std::uint8_t>(n2 | n3 << 4);
+            out[2] = static_cast<std::uint8_t>(n4 | n5 << 4);
+            out[3] = static_cast<std::uint8_t>(n6 | n7 << 4);
         }
-        packed[i / 2] = static_cast<std::uint8_t>(lo | (hi << 4));
+        // Up to eight bytes a pair at a time, giving new bytes their nibbles.
+        for (const std::size_t stop = std::min(n, i + 8); i + 1 < stop; i += 2) {
+            const std::uint8_t lo = nibbleOf(in[i]);
+            const std::uint8_t hi = nibbleOf(in[i + 1]);
+            if (lo == kNoNibble || hi == kNoNibble) {
+                full = true;
+                break;
+            }
+            packed[i / 2] = static_cast<std::uint8_t>(lo | (hi << 4));
+        }
     }
     if (i + 1 == n) {
         const std::uint8_t lo = nibbleOf(in[i]);
@@ -54,13 +74,14 @@ PackedText::Block PackedText::Pack(const char* bytes, std::size_t n) {
         }
     }
     if (i >= n) {
-        block.bytes = std::move(packed);
+        block.bytes = packed;
         block.packed = true;
         return block;
     }
     // More than 16 distinct bytes: held as they are.
-    block.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(n);
-    std::memcpy(block.bytes.get(), bytes, n);
+    block.held = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+    std::memcpy(block.held.get(), bytes, n);
+    block.bytes = block.held.get();
     block.packed = false;
     return block;
 }
@@ -68,10 +89,10 @@ PackedText::Block PackedText::Pack(const char* bytes, std::size_t n) {
 void PackedText::Unpack(const Block& block, std::size_t from, std::size_t n, char* out) {
     if (n == 0) return;
     if (!block.packed) {
-        std::memcpy(out, block.bytes.get() + from, n);
+        std::memcpy(out, block.bytes + from, n);
         return;
     }
-    const std::uint8_t* in = block.bytes.get() + from / 2;
+    const std::uint8_t* in = block.bytes + from / 2;
     const char* const symbols = block.symbols.data();
     // An odd start takes the high nibble of its pair first.
     if (from % 2 == 1) {
@@ -112,7 +133,7 @@ std::size_t PackedText::heldBytes() const {
     std::size_t held = blocks_.capacity() * sizeof(Block);
     for (std::size_t k = 0; k < blocks_.size(); ++k) {
         const std::size_t n = std::min(blockBytes_, size_ - k * blockBytes_);
-        held += blocks_[k].packed ? (n + 1) / 2 : n;
+        held += blocks_[k].packed ? (n + 1) / 2 : n + (n + 1) / 2; // and its unused slot
     }
     return held;
 }
@@ -127,6 +148,15 @@ PackedTextBuilder::PackedTextBuilder(std::size_t capacity, std::size_t blockByte
     if (blockBytes_ == 0) throw std::invalid_argument("a packed text's blocks hold no bytes");
     blocks_.resize((capacity + blockBytes_ - 1) / blockBytes_);
     staging_.resize(blocks_.size());
+    // Not zeroed, and in huge pages: a text of hundreds of megabytes packed
+    // a small page at a time costs more in page faults than in packing.
+    const std::size_t slots = blocks_.size() * ((blockBytes_ + 1) / 2);
+    slots_ = std::make_unique_for_overwrite<std::uint8_t[]>(slots);
+    detail::AdviseHugePages(slots_.get(), slots);
+}
+
+void PackedTextBuilder::pack(std::size_t k, const char* bytes, std::size_t n) {
+    blocks_[k] = PackedText::Pack(bytes, n, slots_.get() + k * ((blockBytes_ + 1) / 2));
 }
 
 std::size_t PackedTextBuilder::blockEnd(std::size_t k) const {
@@ -143,7 +173,7 @@ void PackedTextBuilder::write(std::size_t offset, std::string_view bytes) {
         const std::size_t to = std::min(end, blockEnd(k));
         const std::string_view part = bytes.substr(at - offset, to - at);
         if (at == k * B && to == blockEnd(k))
-            blocks_[k] = PackedText::Pack(part.data(), part.size());
+            pack(k, part.data(), part.size());
         else
             stage(k, at, part);
         at = to;
@@ -162,7 +192,7 @@ void PackedTextBuilder::stage(std::size_t k, std::size_t offset, std::string_vie
         staging.filled += bytes.size();
         if (staging.filled == length) complete = std::move(staging.bytes);
     }
-    if (complete) blocks_[k] = PackedText::Pack(complete.get(), length);
+    if (complete) pack(k, complete.get(), length);
 }
 
 PackedText PackedTextBuilder::finish(std::size_t size) {
@@ -180,8 +210,9 @@ PackedText PackedTextBuilder::finish(std::size_t size) {
         const std::size_t length = std::min(size, (k + 1) * B) - k * B;
         if (!staging.bytes || staging.filled < length)
             throw std::logic_error("a packed text's bytes were not all written");
-        blocks_[k] = PackedText::Pack(staging.bytes.get(), length);
+        pack(k, staging.bytes.get(), length);
     }
+    text.slots_ = std::move(slots_);
     text.blocks_ = std::move(blocks_);
     text.blocks_.shrink_to_fit();
     staging_.clear();

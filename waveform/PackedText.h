@@ -35,14 +35,19 @@ private:
     friend class PackedTextBuilder;
 
     struct Block {
-        std::unique_ptr<std::uint8_t[]> bytes; // two bytes a byte when packed
-        std::array<char, 16> symbols{};        // a nibble's byte
+        const std::uint8_t* bytes = nullptr;  // two bytes a byte when packed
+        std::unique_ptr<std::uint8_t[]> held; // a block held as it is
+        std::array<char, 16> symbols{};       // a nibble's byte
         bool packed = false;
     };
 
-    static Block Pack(const char* bytes, std::size_t n);
+    // Packs n bytes into `slot` ((n + 1) / 2 bytes), or holds them as they are.
+    static Block Pack(const char* bytes, std::size_t n, std::uint8_t* slot);
     static void Unpack(const Block& block, std::size_t from, std::size_t n, char* out);
 
+    // Every block's packed bytes, block k at k * ((blockBytes + 1) / 2): one
+    // buffer in huge pages, its pages touched only as blocks are packed.
+    std::unique_ptr<std::uint8_t[]> slots_;
     std::vector<Block> blocks_;
     std::size_t size_ = 0;
     std::size_t blockBytes_ = kBlockBytes;
@@ -74,10 +79,12 @@ private:
     };
 
     std::size_t blockEnd(std::size_t k) const;
+    void pack(std::size_t k, const char* bytes, std::size_t n);
     void stage(std::size_t k, std::size_t offset, std::string_view bytes);
 
     std::size_t capacity_;
     std::size_t blockBytes_;
+    std::unique_ptr<std::uint8_t[]> slots_;
     std::vector<PackedText::Block> blocks_;
     std::mutex stagingMutex_;
     std::vector<Staging> staging_; // per block, under stagingMutex_
