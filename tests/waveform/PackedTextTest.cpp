@@ -195,17 +195,18 @@ TEST(PackedText, ATableOverItConvertsAsOverThePlainText) {
         std::string b;
         for (std::size_t row = 0; row < plain.rowCount(); row += 997)
             ASSERT_EQ(packed.cells(row, a), plain.cells(row, b)) << "row " << row;
-        const std::vector<int> ranges(3, 2);
+        // A bipolar range: every cell's every digit shows in its code.
+        const std::vector<int> ranges(3, 3);
         std::string plainFailure;
         waveform::CodeVector plainCodes;
         try {
-            plainCodes = waveform::BuildScanBuffer(plain, 3, ranges, 2, 3).codes;
+            plainCodes = waveform::BuildScanBuffer(plain, 3, ranges, 3, 3).codes;
         } catch (const waveform::ConversionError& e) {
             plainFailure = std::string(e.what()) + " " + std::to_string(e.line) + ":" +
                            std::to_string(e.column) + ":" + e.cell;
         }
         try {
-            EXPECT_EQ(waveform::BuildScanBuffer(packed, 3, ranges, 2, 3).codes, plainCodes);
+            EXPECT_EQ(waveform::BuildScanBuffer(packed, 3, ranges, 3, 3).codes, plainCodes);
             EXPECT_EQ(plainFailure, "");
         } catch (const waveform::ConversionError& e) {
             EXPECT_EQ(std::string(e.what()) + " " + std::to_string(e.line) + ":" +
