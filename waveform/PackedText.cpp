@@ -6,6 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace waveform {
 
 namespace {
@@ -15,6 +19,38 @@ constexpr std::uint8_t kNoNibble = 0xff;
 // Below this many bytes a range is unpacked a nibble at a time; above, a
 // table of every packed byte's two bytes pays for itself.
 constexpr std::size_t kPairTableFrom = 512;
+
+#if defined(__x86_64__)
+// Packs 32 bytes at a time from `i` on while each of them is one of the
+// block's `count` bytes so far; returns where it stopped. Each symbol is
+// compared with all 32 bytes at once; a byte no symbol matched keeps 0xff.
+__attribute__((target("avx2"))) std::size_t PackWide(const std::uint8_t* in, std::size_t i,
+                                                     std::size_t n, std::uint8_t* packed,
+                                                     const char* symbols, std::size_t count) {
+    __m256i symbol[16];
+    __m256i index[16];
+    for (std::size_t k = 0; k < 16; ++k) {
+        // Unused slots repeat symbol 0, which gives the same nibble.
+        const std::size_t s = k < count ? k : 0;
+        symbol[k] = _mm256_set1_epi8(symbols[s]);
+        index[k] = _mm256_set1_epi8(static_cast<char>(s));
+    }
+    const __m256i none = _mm256_set1_epi8(static_cast<char>(kNoNibble));
+    // Even bytes (the low nibble) times 1, odd ones times 16, summed in pairs.
+    const __m256i weights = _mm256_set1_epi16(0x1001);
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        __m256i nibbles = none;
+        for (std::size_t k = 0; k < 16; ++k)
+            nibbles = _mm256_blendv_epi8(nibbles, index[k], _mm256_cmpeq_epi8(v, symbol[k]));
+        if (_mm256_movemask_epi8(nibbles) != 0) break;
+        const __m256i pairs = _mm256_maddubs_epi16(nibbles, weights);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + i / 2), _mm256_castsi256_si128(bytes));
+    }
+    return i;
+}
+#endif
 
 } // namespace
 
@@ -39,7 +75,13 @@ PackedText::Block PackedText::Pack(const char* bytes, std::size_t n, std::uint8_
     };
     std::size_t i = 0;
     bool full = false; // a seventeenth byte
+#if defined(__x86_64__)
+    const bool wide = __builtin_cpu_supports("avx2");
+#endif
     while (i + 1 < n && !full) {
+#if defined(__x86_64__)
+        if (wide && symbols > 0) i = PackWide(in, i, n, packed, block.symbols.data(), symbols);
+#endif
         // Eight bytes at a time while every byte has its nibble already.
         for (; i + 8 <= n; i += 8) {
             const std::uint8_t* p = in + i;
