@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
                 plain.rowCount(), plain.fileText().size(), streamed->text->heldBytes(),
                 static_cast<double>(streamed->text->heldBytes()) /
                     static_cast<double>(plain.fileText().size()));
-    std::printf("conversion, packed: %.3f s\nconversion, plain: %.3f s\npacked / plain: %.2fx\n",
-                a, b, a / b);
+    std::printf("conversion, packed: %.3f s\nconversion, plain: %.3f s\npacked / plain: %.2fx\n", a,
+                b, a / b);
     return 0;
 }
