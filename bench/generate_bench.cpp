@@ -29,6 +29,6 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%s\ngenerate: %.3f s\ntext: %zu bytes\npeak: %ld bytes\n", loaded.summary.c_str(),
-                seconds, loaded.table->fileText().text().size(), usage.ru_maxrss * 1024L);
+                seconds, loaded.table->fileText().size(), usage.ru_maxrss * 1024L);
     return 0;
 }

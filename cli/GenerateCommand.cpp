@@ -46,8 +46,9 @@ template <class Make> std::optional<int> Generate(const Options& options, Make m
 // The saved file holds the volts alone: a plain Load reads every line as a
 // row, so it plays the same codes. The first line of the table's text names
 // the columns and is no row.
-std::string_view SavedText(const waveform::Table& table) {
-    const std::string_view text = table.fileText().text();
+std::string_view SavedText(const waveform::Table& table, std::string& scratch) {
+    const waveform::FileText& file = table.fileText();
+    const std::string_view text = file.view(0, file.size(), scratch);
     const std::size_t header = text.find('\n');
     return header == std::string_view::npos ? std::string_view() : text.substr(header + 1);
 }
@@ -62,7 +63,8 @@ std::optional<int> GenerateTableInto(const Options& options, pipeline::Session& 
             Generate(options, [&] { loaded = waveform::GenerateTable(settings, stop); }))
         return ended;
     if (!options.save.empty()) {
-        const std::string why = WriteOutputFile(options.save, SavedText(*loaded.table));
+        std::string scratch;
+        const std::string why = WriteOutputFile(options.save, SavedText(*loaded.table, scratch));
         if (!why.empty()) {
             WriteLine(STDERR_FILENO, options.save + ": cannot write the table: " + why);
             return 1;
@@ -72,7 +74,7 @@ std::optional<int> GenerateTableInto(const Options& options, pipeline::Session& 
             return 0;
         } // else the picture's run prints the summary
     }
-    const std::size_t bytes = loaded.table->fileText().text().size();
+    const std::size_t bytes = loaded.table->fileText().size();
     session.adopt(std::move(loaded), bytes, needs);
     return std::nullopt;
 }

@@ -48,8 +48,9 @@ void CheckTable(const std::vector<waveform::Waveshape>& channels, int rate) {
     const waveform::Table& table = *loaded.table;
     Check(table.rowCount() == 48, "the rows of the length");
     Check(table.columnCount() == channels.size(), "a column per channel");
+    std::string scratch;
     for (std::size_t r = 0; r < table.rowCount(); ++r) {
-        const auto cells = table.cells(r);
+        const auto cells = table.cells(r, scratch);
         Check(cells.size() == channels.size(), "every row holds every channel");
         for (const std::string_view cell : cells) {
             double v = 0;

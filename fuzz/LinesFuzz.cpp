@@ -6,6 +6,7 @@
 #include "waveform/CellRule.h"
 #include "waveform/FileText.h"
 #include "waveform/LoadError.h"
+#include "waveform/PackedText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -41,23 +42,52 @@ bool SameSpans(const std::vector<waveform::LineSpan>& a, const std::vector<wavef
     });
 }
 
+// The text packed from writes of `piece` bytes, made last first, in blocks
+// of `block` bytes, reads as the plain text does, line for line and across
+// blocks.
+void CheckPacked(const waveform::FileText& cut, std::size_t piece, std::size_t block) {
+    std::string scratch;
+    const std::string plain(cut.view(0, cut.size(), scratch));
+    waveform::PackedTextBuilder builder(plain.size(), block);
+    for (std::size_t at = plain.size(); at > 0;) {
+        const std::size_t from = at > piece ? at - piece : 0;
+        builder.write(from, std::string_view(plain).substr(from, at - from));
+        at = from;
+    }
+    const waveform::FileText packed(builder.finish(plain.size()), cut.lines(), cut.maxCells());
+    Check(packed.size() == plain.size(), "the packed text's size");
+    std::string packedScratch;
+    for (std::size_t i = 0; i < cut.lineCount(); ++i)
+        Check(packed.line(i, packedScratch) == cut.line(i, scratch), "a packed line");
+    for (std::size_t begin = 0; begin < plain.size(); begin += piece) {
+        const std::size_t end = std::min(plain.size(), begin + 2 * block + 1);
+        Check(packed.view(begin, end, packedScratch) ==
+                  std::string_view(plain).substr(begin, end - begin),
+              "a packed range across blocks");
+    }
+    Check(packed.normalized() == cut.normalized(), "the packed text normalized");
+}
+
 void CheckCut(const std::string& text, std::size_t from) {
     const PlainCut plain = CutPlainly(text, from);
     const waveform::FileText cut = waveform::CutLines(text, from);
-    Check(cut.text() == std::string_view(text).substr(0, plain.end), "the text ends at a NUL");
+    std::string scratch;
+    Check(cut.view(0, cut.size(), scratch) == std::string_view(text).substr(0, plain.end),
+          "the text ends at a NUL");
     Check(SameSpans(cut.lines(), plain.lines), "the lines");
     std::size_t cells = 0;
     std::string normalized;
     for (std::size_t i = 0; i < cut.lineCount(); ++i) {
-        const std::string_view line = cut.line(i);
+        const std::string_view line = cut.line(i, scratch);
         cells = std::max(cells,
                          static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1);
         normalized.append(line).append("\r\n");
     }
     Check(cut.maxCells() == cells, "the widest line's cells");
     Check(cut.normalized() == normalized, "every line followed by CR LF");
-    const waveform::FileText counted(std::string(cut.text()), cut.lines());
+    const waveform::FileText counted(std::string(cut.view(0, cut.size(), scratch)), cut.lines());
     Check(counted.maxCells() == cells, "cells counted again");
+    CheckPacked(cut, 1 + from % 7, 2 + text.size() % 13);
 }
 
 // UTF-16 shows by its byte order mark or by zero bytes among ASCII.
@@ -84,10 +114,11 @@ void CheckFileText(const std::string& text, std::size_t skip) {
     }
     Check(!text.starts_with("\xff\xfe") && !text.starts_with("\xfe\xff"), "UTF-16 is refused");
     Check(SameSpans(file->lines(), plain.lines), "the loaded lines");
+    std::string scratch;
     for (std::size_t i = 0; i < plain.lines.size(); ++i) {
         const std::string_view before = std::string_view(text).substr(
             plain.lines[i].begin, plain.lines[i].end - plain.lines[i].begin);
-        const std::string_view after = file->line(i);
+        const std::string_view after = file->line(i, scratch);
         for (std::size_t k = 0; k < before.size(); ++k) {
             const char b = before[k], a = after[k];
             Check(a == b || (i >= skip &&

@@ -120,8 +120,9 @@ void CheckHint(const waveform::ReadingHint& hint, const std::string& text) {
     const auto loaded = waveform::LoadTableText(text, kName, hint.choice);
     const waveform::Table& table = *loaded.table;
     Check(table.rowCount() > 0 && table.columnCount() > 0, "a hinted table plays");
+    std::string scratch;
     for (std::size_t r = 0; r < table.rowCount(); ++r) {
-        const auto cells = table.cells(r);
+        const auto cells = table.cells(r, scratch);
         Check(cells.size() == table.columnCount(), "a hinted table has every cell");
         for (const auto cell : cells) {
             double volts = 0;

@@ -2,11 +2,11 @@
 
 #include "fuzz/Check.h"
 #include "waveform/BoardRange.h"
+#include "waveform/Envelope.h"
 #include "waveform/HexLines.h"
 #include "waveform/LoadError.h"
 #include "waveform/NumberText.h"
 #include "waveform/ScanBuffer.h"
-#include "waveform/Envelope.h"
 #include "waveform/StreamedCodes.h"
 #include "waveform/Table.h"
 #include "waveform/TableWarnings.h"
@@ -39,7 +39,7 @@ std::vector<std::size_t> RowsToCheck(const waveform::Table& table) {
         return picked;
     }
     const auto spans = table.rowLines();
-    const std::size_t middleByte = table.fileText().text().size() / 2;
+    const std::size_t middleByte = table.fileText().size() / 2;
     const auto atMiddle =
         std::partition_point(spans.begin(), spans.end(),
                              [&](const waveform::LineSpan& s) { return s.end < middleByte; });
@@ -68,8 +68,9 @@ void CheckTableRows(const waveform::Table& table, const std::string& summary,
                     const std::string& path, std::span<const std::size_t> rowsToCheck) {
     const std::size_t rows = table.rowCount();
     Check(rows >= 1 && rows == table.fileText().lineCount(), "one row per line");
+    std::string scratch;
     for (const std::size_t r : rowsToCheck) {
-        const auto cells = table.cells(r);
+        const auto cells = table.cells(r, scratch);
         Check(cells.size() == table.cellCount(r), "cell count");
         Check(cells.size() <= table.columnCount(), "cells within C");
         std::string text;
@@ -91,8 +92,9 @@ void CheckBuffer(const waveform::Table& table,
     const std::size_t rows = table.rowCount();
     Check(buffer.channels == channels && buffer.rows == rows, "buffer shape");
     Check(buffer.codes.size() == (rows + kPad) * channels, "R x N codes plus padding");
+    std::string scratch;
     for (const std::size_t r : rowsToCheck) {
-        const auto cells = table.cells(r);
+        const auto cells = table.cells(r, scratch);
         for (std::size_t s = 0; s < channels; ++s) {
             const std::size_t i = r * channels + s;
             if (s >= cells.size() || cells[s].empty()) {
@@ -133,7 +135,8 @@ void CheckFailure(const waveform::Table& table, const waveform::ConversionError&
           "conversion error text");
     // The place names the cell in the file's text, its column counted before dropping.
     Check(e.line >= 1 && e.line <= table.rowCount() && e.column >= 1, "a failure's place");
-    const std::string_view line = table.fileText().line(e.line - 1);
+    std::string scratch;
+    const std::string_view line = table.fileText().line(e.line - 1, scratch);
     std::size_t begin = 0;
     for (std::size_t col = 1; col < e.column; ++col) {
         begin = line.find('\t', begin);
@@ -155,6 +158,8 @@ std::optional<waveform::StreamedCodes> Streamed(const ScratchFile& file, std::si
     settings.pieceBytes = pieceBytes;
     settings.warnings = true;
     settings.envelope = true;
+    settings.keepText = true;
+    settings.keptBlockBytes = 2 + pieceBytes % 61;
     return waveform::StreamFileCodes(file.path(), settings);
 }
 
@@ -202,7 +207,11 @@ void CheckTableFile(const ScratchFile& file, std::size_t channels, int range,
     const std::shared_ptr<const waveform::Table> whole = std::move(loaded.table);
     loaded = waveform::LoadTable(file.path(), {}, {}, {}, split);
     const waveform::FileText& cut = loaded.table->fileText();
-    Check(cut.text() == whole->fileText().text() && cut.maxCells() == whole->fileText().maxCells(),
+    std::string cutScratch;
+    std::string wholeScratch;
+    Check(cut.view(0, cut.size(), cutScratch) ==
+                  whole->fileText().view(0, whole->fileText().size(), wholeScratch) &&
+              cut.maxCells() == whole->fileText().maxCells(),
           "the text read in halves");
     Check(std::equal(cut.lines().begin(), cut.lines().end(), whole->fileText().lines().begin(),
                      whole->fileText().lines().end(),
@@ -229,6 +238,15 @@ void CheckTableFile(const ScratchFile& file, std::size_t channels, int range,
     Check(streamed->envelope == envelope, "streamed envelope");
     Check(streamed->head && streamed->head->columnCount() == whole->columnCount(),
           "the streamed first lines' columns");
+    // The kept text, packed as it streamed, reads as the whole load's, line for line.
+    const waveform::FileText& plain = whole->fileText();
+    const waveform::FileText& kept = *streamed->text;
+    Check(kept.size() == plain.size() && kept.lines() == plain.lines() &&
+              kept.maxCells() == plain.maxCells(),
+          "the kept text's size and lines");
+    std::string keptScratch;
+    for (std::size_t i = 0; i < plain.lineCount(); ++i)
+        Check(kept.line(i, keptScratch) == plain.line(i, wholeScratch), "a kept line");
 }
 
 } // namespace fuzz

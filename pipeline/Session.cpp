@@ -234,7 +234,7 @@ const Loaded& Session::finishLoad(waveform::LoadedTable loaded, const LoadNeeds&
                                   const waveform::StopToken& stop, const std::string* hintText,
                                   std::string_view name) {
     needs_ = needs;
-    loaded_.textBytes = loaded.table->fileText().text().size();
+    loaded_.textBytes = loaded.table->fileText().size();
     const bool small = loaded_.textBytes <= waveform::kHintedBytes;
     // A large table's axis is looked for only when its time column is put
     // to use: the look parses a whole column.

@@ -159,8 +159,9 @@ py::array_t<double> Volts(const TableObject& table) {
     {
         const py::gil_scoped_release unlocked;
         std::fill(out, out + rows * columns, std::numeric_limits<double>::quiet_NaN());
+        std::string scratch;
         for (std::size_t row = 0; row < rows && !failure; ++row) {
-            t.forEachCell(row, columns, [&](std::size_t k, std::string_view cell) {
+            t.forEachCell(row, columns, scratch, [&](std::size_t k, std::string_view cell) {
                 if (cell.empty() || failure) return;
                 double v = 0;
                 if (waveform::CellToDouble(cell, v)) {

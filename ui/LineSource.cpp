@@ -21,7 +21,8 @@ TFileTextLines::TFileTextLines(std::shared_ptr<const waveform::FileText> text)
 }
 
 QString TFileTextLines::line(std::size_t index) const {
-    const std::string_view l = text_->line(index);
+    std::string scratch;
+    const std::string_view l = text_->line(index, scratch);
     return QString::fromLocal8Bit(QByteArrayView(l.data(), static_cast<qsizetype>(l.size())));
 }
 

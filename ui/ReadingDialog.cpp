@@ -111,7 +111,7 @@ void TReadingDialog::moveColumn(int by) {
 void TReadingDialog::fillRuns(std::size_t run) {
     // Counting the runs cleans the text once more: only for a recording's size.
     std::size_t runs = 0;
-    if (table_.fileText().text().size() <= waveform::kHintedBytes) {
+    if (table_.fileText().size() <= waveform::kHintedBytes) {
         waveform::ReadChoice all;
         all.skipLines = static_cast<std::size_t>(SkipLinesSpin->value());
         all.run = waveform::ReadChoice::kAllRuns;

@@ -37,8 +37,10 @@ bool IsName(std::string_view cell) {
 
 std::vector<ColumnHeading> ColumnHeadings(const FileText& text, std::size_t columns) {
     std::vector<ColumnHeading> headings(columns);
+    std::string scratch;
     for (std::size_t line = HeaderLineCount(text); line-- > 0;) {
-        const std::vector<std::string_view> cells = LineCells(text.line(line), text.reading());
+        const std::vector<std::string_view> cells =
+            LineCells(text.line(line, scratch), text.reading());
         if (cells.size() < std::min<std::size_t>(columns, 2)) continue;
         for (std::size_t c = 0; c < columns && c < cells.size(); ++c) {
             const std::string_view cell = BareCell(cells[c]);

@@ -9,15 +9,20 @@ namespace waveform {
 
 FileText::FileText(std::string text, std::vector<LineSpan> lines)
     : text_(std::move(text)), lines_(std::move(lines)) {
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        maxCells_ = std::max(maxCells_, detail::CountByte(line(i), '\t') + 1);
+    for (const LineSpan& span : lines_)
+        maxCells_ =
+            std::max(maxCells_,
+                     detail::CountByte(
+                         std::string_view(text_).substr(span.begin, span.end - span.begin), '\t') +
+                         1);
 }
 
 std::string FileText::normalized() const {
     std::string out;
-    out.reserve(text().size() + 2 * lines_.size());
+    out.reserve(size() + 2 * lines_.size());
+    std::string scratch;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        out += line(i);
+        out += line(i, scratch);
         out += "\r\n";
     }
     return out;

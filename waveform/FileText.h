@@ -3,13 +3,14 @@
 // followed by CR LF; it is never built whole for large files, the views draw
 // it line by line from here.
 #include "waveform/CellRule.h"
-#include "waveform/NoInitAllocator.h"
+#include "waveform/PackedText.h"
 #include "waveform/StopToken.h"
 #include "waveform/WorkSplit.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,11 @@ struct TextEnd {
     std::uint64_t bytesRead = 0; // of the file, when its size changed
 };
 
-// A text filled in place by the threads that read it, without zeroing it
-// first.
-using TextBytes = std::vector<char, detail::NoInitAllocator<char>>;
-
+// The text is held as read (a whole load) or packed (a load that streamed
+// it, where half the memory counts); offsets are always those of the plain
+// text. Readers ask for a range or a line with a scratch string of their own,
+// which a packed text unpacks into and a plain one leaves alone: a view
+// stays valid as long as the text and that scratch are left unchanged.
 class FileText {
 public:
     FileText() = default;
@@ -50,17 +52,33 @@ public:
     FileText(std::string text, std::vector<LineSpan> lines);
     FileText(std::string text, std::vector<LineSpan> lines, std::size_t maxCells)
         : text_(std::move(text)), lines_(std::move(lines)), maxCells_(maxCells) {}
-    FileText(TextBytes text, std::vector<LineSpan> lines, std::size_t maxCells)
-        : filled_(std::move(text)), lines_(std::move(lines)), maxCells_(maxCells) {}
+    FileText(PackedText text, std::vector<LineSpan> lines, std::size_t maxCells)
+        : packed_(std::move(text)), isPacked_(true), lines_(std::move(lines)), maxCells_(maxCells) {
+    }
 
     std::size_t lineCount() const { return lines_.size(); }
-    std::string_view line(std::size_t i) const {
-        return text().substr(lines_[i].begin, lines_[i].end - lines_[i].begin);
-    }
     const std::vector<LineSpan>& lines() const { return lines_; }
-    std::string_view text() const {
-        return filled_.empty() ? std::string_view(text_)
-                               : std::string_view(filled_.data(), filled_.size());
+    // The text's bytes.
+    std::size_t size() const { return isPacked_ ? packed_.size() : text_.size(); }
+    // The bytes [begin, end).
+    std::string_view view(std::size_t begin, std::size_t end, std::string& scratch) const {
+        if (!isPacked_) return std::string_view(text_).substr(begin, end - begin);
+        scratch.resize(end - begin);
+        packed_.copy(begin, end, scratch.data());
+        return scratch;
+    }
+    std::string_view view(const LineSpan& span, std::string& scratch) const {
+        return view(span.begin, span.end, scratch);
+    }
+    std::string_view line(std::size_t i, std::string& scratch) const {
+        return view(lines_[i], scratch);
+    }
+    // The memory the text's bytes hold.
+    std::size_t heldBytes() const { return isPacked_ ? packed_.heldBytes() : text_.capacity(); }
+    // The whole text as one view where it is held so; none for a packed text.
+    std::optional<std::string_view> plain() const {
+        if (isPacked_) return std::nullopt;
+        return std::string_view(text_);
     }
     // Tabs + 1 of the line with the most tabs (0 without lines).
     std::size_t maxCells() const { return maxCells_; }
@@ -76,8 +94,9 @@ public:
     std::string normalized() const;
 
 private:
-    std::string text_; // after the NUL cut and the comma rule ...
-    TextBytes filled_; // ... or here, for a text the stream filled
+    std::string text_;  // after the NUL cut and the comma rule ...
+    PackedText packed_; // ... or here, for a text the stream kept
+    bool isPacked_ = false;
     std::vector<LineSpan> lines_;
     std::size_t maxCells_ = 0;
     CellReading reading_ = CellReading::Tabs;

@@ -89,8 +89,9 @@ bool IsDataLine(const std::vector<std::string_view>& cells) {
 
 std::size_t HeaderLineCount(const FileText& file) {
     const std::size_t n = std::min(file.lineCount(), kHeaderLinesLooked);
+    std::string scratch;
     for (std::size_t i = 0; i < n; ++i)
-        if (IsDataLine(LineCells(file.line(i), file.reading()))) return i;
+        if (IsDataLine(LineCells(file.line(i, scratch), file.reading()))) return i;
     return n;
 }
 

@@ -29,10 +29,11 @@ bool HoldsNumber(std::string_view line) {
 // The first line from which two lines in a row (or the last line) hold data.
 std::optional<std::size_t> FirstDataLine(const FileText& file) {
     const std::size_t n = std::min(file.lineCount(), kLinesLooked);
+    std::string scratch;
     for (std::size_t i = 0; i < n; ++i)
-        if (IsDataLine(LineCells(file.line(i), CellReading::Tabs)) &&
+        if (IsDataLine(LineCells(file.line(i, scratch), CellReading::Tabs)) &&
             (i + 1 == file.lineCount() ||
-             IsDataLine(LineCells(file.line(i + 1), CellReading::Tabs))))
+             IsDataLine(LineCells(file.line(i + 1, scratch), CellReading::Tabs))))
             return i;
     return std::nullopt;
 }
@@ -40,12 +41,14 @@ std::optional<std::size_t> FirstDataLine(const FileText& file) {
 // Every kept column of every row holds a number.
 bool PlaysClean(const Table& table) {
     if (table.rowCount() == 0 || table.columnCount() == 0) return false;
+    std::string scratch;
     for (std::size_t row = 0; row < table.rowCount(); ++row) {
         bool clean = table.cellCount(row) == table.columnCount();
-        table.forEachCell(row, table.columnCount(), [&](std::size_t, std::string_view cell) {
-            double v = 0;
-            clean = clean && !cell.empty() && CellToDouble(cell, v);
-        });
+        table.forEachCell(row, table.columnCount(), scratch,
+                          [&](std::size_t, std::string_view cell) {
+                              double v = 0;
+                              clean = clean && !cell.empty() && CellToDouble(cell, v);
+                          });
         if (!clean) return false;
     }
     return true;
@@ -59,11 +62,10 @@ std::vector<std::size_t> TimeColumns(const Table& table, const std::optional<Tim
     std::vector<std::size_t> alike;
     for (std::size_t k = 0; k < table.columnCount(); ++k)
         if (table.fileColumn(k) > axis->fileColumn) alike.push_back(table.fileColumn(k));
-    const std::string_view text(table.fileText().text());
+    std::string scratch;
     std::vector<std::string_view> cells;
     for (std::size_t row = 0; row < table.rowCount() && !alike.empty(); ++row) {
-        const LineSpan span = table.rowLines()[row];
-        const std::string_view line = text.substr(span.begin, span.end - span.begin);
+        const std::string_view line = table.rowView(row, scratch);
         const std::size_t last = *std::max_element(alike.begin(), alike.end());
         cells.clear();
         for (std::size_t pos = 0; cells.size() <= last;) {
@@ -138,11 +140,9 @@ FindReadingHint(const Table& table, const std::function<LoadedTable(const ReadCh
         const Table* timeTable = skipped;
         LoadedTable firstRun;
         bool gap = false;
-        for (std::size_t row = 0; row < skipped->rowCount() && !gap; ++row) {
-            const LineSpan span = skipped->rowLines()[row];
-            gap = !HoldsNumber(std::string_view(skipped->fileText().text())
-                                   .substr(span.begin, span.end - span.begin));
-        }
+        std::string scratch;
+        for (std::size_t row = 0; row < skipped->rowCount() && !gap; ++row)
+            gap = !HoldsNumber(skipped->rowView(row, scratch));
         ReadChoice runs = hint.choice;
         runs.run = ReadChoice::kAllRuns;
         const LoadedTable allRuns = gap ? load(runs) : LoadedTable{};

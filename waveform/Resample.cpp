@@ -80,12 +80,15 @@ std::string ResampledText(const Table& table, const TimeAxis& axis, int hz) {
     // Each channel's value on each row of the time axis.
     std::vector<double> values(axis.seconds.size() * channels.size(), 0.0);
     std::vector<double> last(channels.size(), 0.0);
+    std::string scratch;
     for (std::size_t i = 0; i < axis.seconds.size(); ++i) {
         const std::size_t row = first + i;
-        table.forEachCell(row, table.columnCount(), [&](std::size_t k, std::string_view cell) {
-            for (std::size_t c = 0; c < channels.size(); ++c)
-                if (channels[c] == k && !cell.empty()) CellToDouble(cell, last[c]);
-        });
+        table.forEachCell(row, table.columnCount(), scratch,
+                          [&](std::size_t k, std::string_view cell) {
+                              for (std::size_t c = 0; c < channels.size(); ++c)
+                                  if (channels[c] == k && !cell.empty())
+                                      CellToDouble(cell, last[c]);
+                          });
         std::copy(last.begin(), last.end(),
                   values.begin() + static_cast<std::ptrdiff_t>(i * channels.size()));
     }

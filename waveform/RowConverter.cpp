@@ -46,14 +46,15 @@ bool CellCode(const char* cell, const char* cellEnd, int range, std::uint16_t& c
 
 } // namespace
 
-RunResult RowConverter::convertOrdered(std::size_t begin, std::size_t end, std::uint16_t* out,
-                                       std::uint16_t before) const {
+RunResult RowConverter::convertOrdered(const Held& held, std::size_t begin, std::size_t end,
+                                       std::uint16_t* out, std::uint16_t before) const {
     RunResult result;
     std::uint16_t previous = before;
     std::size_t firstConverted = (end - begin) * channels_;
     std::uint16_t* code = out;
     for (std::size_t row = begin; row < end; ++row) {
-        const std::string_view line(text_ + lines_[row].begin, lines_[row].end - lines_[row].begin);
+        const LineSpan& span = held.line(row);
+        const std::string_view line(held.text + span.begin, span.end - span.begin);
         for (std::size_t ch = 0; ch < channels_; ++ch) {
             std::string_view cell;
             const std::size_t col = ch < order_.size() ? order_[ch] : Table::kDropped;
@@ -77,20 +78,67 @@ RunResult RowConverter::convertOrdered(std::size_t begin, std::size_t end, std::
 
 RunResult RowConverter::convert(std::size_t begin, std::size_t end, std::uint16_t* out,
                                 std::uint16_t before) const {
-    if (!order_.empty()) return convertOrdered(begin, end, out, before);
+    if (unpackFrom_) return convertUnpacked(begin, end, out, before);
+    return convertHeld(Held{text_, textEnd_, lines_.data(), 0}, begin, end, out, before);
+}
+
+namespace {
+
+// Rows are unpacked about this many bytes at a time: they stay in a core's cache.
+constexpr std::size_t kUnpackBytes = std::size_t{128} << 10;
+
+// Adds a run of `codes` codes to the runs before it; false once a run had a
+// code of its own.
+bool JoinLeading(RunResult& all, bool leading, const RunResult& run, std::size_t codes) {
+    if (!leading) return false;
+    all.leadingRepeats += run.leadingRepeats;
+    return run.leadingRepeats == codes;
+}
+
+} // namespace
+
+RunResult RowConverter::convertUnpacked(std::size_t begin, std::size_t end, std::uint16_t* out,
+                                        std::uint16_t before) const {
+    RunResult all;
+    bool leading = true;
+    std::string scratch;
+    std::vector<LineSpan> rebased;
+    for (std::size_t at = begin; at < end;) {
+        const std::size_t from = lines_[at].begin;
+        std::size_t to = at + 1;
+        while (to < end && lines_[to].end - from <= kUnpackBytes)
+            ++to;
+        const std::string_view text = unpackFrom_->view(from, lines_[to - 1].end, scratch);
+        rebased.clear();
+        for (std::size_t row = at; row < to; ++row)
+            rebased.push_back({lines_[row].begin - from, lines_[row].end - from});
+        std::uint16_t* const piece = out + (at - begin) * channels_;
+        RunResult run =
+            convertHeld(Held{text.data(), text.data() + text.size(), rebased.data(), at}, at, to,
+                        piece, at == begin ? before : piece[-1]);
+        if (run.failed) return run;
+        leading = JoinLeading(all, leading, run, (to - at) * channels_);
+        at = to;
+    }
+    return all;
+}
+
+RunResult RowConverter::convertHeld(const Held& held, std::size_t begin, std::size_t end,
+                                    std::uint16_t* out, std::uint16_t before) const {
+    if (!order_.empty()) return convertOrdered(held, begin, end, out, before);
     // Past every column's first number, with one range on every channel (a
     // table as it is loaded, after its header), each cell is simply a number.
     const bool settled =
         std::all_of(firstNumberRow_.begin(), firstNumberRow_.end(),
                     [begin](std::size_t first) { return first <= begin; }) &&
         std::all_of(ranges_.begin(), ranges_.end(), [&](int g) { return g == ranges_.front(); });
-    return settled ? convertRows<true>(begin, end, out, before)
-                   : convertRows<false>(begin, end, out, before);
+    return settled ? convertRows<true>(held, begin, end, out, before)
+                   : convertRows<false>(held, begin, end, out, before);
 }
 
 template <bool Settled>
-RunResult RowConverter::convertRows(std::size_t begin, std::size_t end, std::uint16_t* out,
-                                    std::uint16_t before) const {
+RunResult RowConverter::convertRows(const Held& held, std::size_t begin, std::size_t end,
+                                    std::uint16_t* out, std::uint16_t before) const {
     RunResult result;
     std::uint16_t previous = before;
     std::size_t firstConverted = (end - begin) * channels_; // none yet
@@ -98,9 +146,10 @@ RunResult RowConverter::convertRows(std::size_t begin, std::size_t end, std::uin
     const std::size_t columns = firstNumberRow_.size();
     const int range = ranges_.empty() ? 0 : ranges_.front();
     for (std::size_t row = begin; row < end; ++row) {
-        const char* const lineBegin = text_ + lines_[row].begin;
+        const LineSpan& span = held.line(row);
+        const char* const lineBegin = held.text + span.begin;
         __builtin_prefetch(lineBegin + 1024); // the rows come from memory, in order
-        const char* const lineEnd = text_ + lines_[row].end;
+        const char* const lineEnd = held.text + span.end;
         std::uint16_t* const scanEnd = code + channels_;
         std::size_t channel = 0;
         std::size_t col = 0;
@@ -151,7 +200,7 @@ RunResult RowConverter::convertRows(std::size_t begin, std::size_t end, std::uin
 
         const char* cell = lineBegin;
         for (const char* block = lineBegin;; block += 64) {
-            for (std::uint64_t tabs = TabsBefore(block, lineEnd, textEnd_);
+            for (std::uint64_t tabs = TabsBefore(block, lineEnd, held.textEnd);
                  tabs && code != scanEnd && col < columns; tabs &= tabs - 1) {
                 const char* const tab = block + std::countr_zero(tabs);
                 if (!take(cell, tab)) return result;
@@ -167,14 +216,15 @@ RunResult RowConverter::convertRows(std::size_t begin, std::size_t end, std::uin
         while (code != scanEnd)
             *code++ = previous;
     }
-    result.leadingRepeats = Settled ? leadingEmpty(begin, end) : firstConverted;
+    result.leadingRepeats = Settled ? leadingEmpty(held, begin, end) : firstConverted;
     return result;
 }
 
-std::size_t RowConverter::leadingEmpty(std::size_t begin, std::size_t end) const {
+std::size_t RowConverter::leadingEmpty(const Held& held, std::size_t begin, std::size_t end) const {
     std::size_t codes = 0;
     for (std::size_t row = begin; row < end; ++row) {
-        const std::string_view line(text_ + lines_[row].begin, lines_[row].end - lines_[row].begin);
+        const LineSpan& span = held.line(row);
+        const std::string_view line(held.text + span.begin, span.end - span.begin);
         std::size_t col = 0;
         for (std::size_t at = 0; col < firstNumberRow_.size() && col < channels_; ++col) {
             const std::size_t tab = line.find('\t', at);
@@ -212,10 +262,7 @@ RunResult ConvertInPieces(const RowConverter& converter, std::size_t begin, std:
         RunResult run = converter.convert(at, to, piece, at == begin ? before : piece[-1]);
         if (run.failed) return run;
         converter.converted(at, to);
-        if (leading) {
-            all.leadingRepeats += run.leadingRepeats;
-            leading = run.leadingRepeats == (to - at) * channels;
-        }
+        leading = JoinLeading(all, leading, run, (to - at) * channels);
         at = to;
     }
     return all;

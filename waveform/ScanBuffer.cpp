@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace waveform {
@@ -73,9 +74,15 @@ ScanBuffer Build(const Table& table, std::size_t channels, std::span<const int> 
     // A channel beyond the listed ranges takes the board range.
     std::vector<int> ranges(channels, boardRange);
     std::copy_n(columnRanges.begin(), std::min(channels, columnRanges.size()), ranges.begin());
-    const detail::RowText rows{table.fileText().text().data(),
-                               table.fileText().text().data() + table.fileText().text().size(),
-                               table.rowLines(), table.firstNumberRows(), table.columnOrder()};
+    const FileText& file = table.fileText();
+    const std::optional<std::string_view> plain = file.plain();
+    detail::RowText rows{
+        nullptr, nullptr, table.rowLines(), table.firstNumberRows(), table.columnOrder(), &file};
+    if (plain) {
+        rows.text = plain->data();
+        rows.textEnd = plain->data() + plain->size();
+        rows.unpackFrom = nullptr;
+    }
     const detail::RowConverter converter(rows, channels, std::move(ranges), release);
 
     const std::size_t codeCount = (buffer.rows + padScans) * channels;

@@ -49,10 +49,13 @@ struct Found {
 std::optional<StatedTimeBase> FindStatedTimeBase(const FileText& file) {
     const std::size_t header = HeaderLineCount(file);
     Found found;
+    std::string scratch;
+    std::string scratchBelow;
     for (std::size_t i = 0; i < header; ++i) {
-        const std::vector<std::string_view> cells = LineCells(file.line(i), file.reading());
+        const std::vector<std::string_view> cells =
+            LineCells(file.line(i, scratch), file.reading());
         const std::vector<std::string_view> below =
-            i + 1 < header ? LineCells(file.line(i + 1), file.reading())
+            i + 1 < header ? LineCells(file.line(i + 1, scratchBelow), file.reading())
                            : std::vector<std::string_view>{};
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const Name name = NameOf(cells[c]);

@@ -157,12 +157,12 @@ private:
     std::atomic<std::size_t> piecesDone_{0};
     std::mutex progressMutex_;
 
-    // With keepText: the text, each piece's bytes written by the thread that
+    // With keepText: the text, each piece's bytes packed by the thread that
     // cut them. The lines, as offsets into it, the widest line's cells and
     // where the bytes kept end are written by one piece at a time, in file
     // order: between the rows before it becoming known and its own being
     // published, so the list is one list from the start, never joined.
-    TextBytes kept_;
+    std::optional<PackedTextBuilder> kept_;
     std::vector<LineSpan> keptLines_;
     std::size_t keptCells_ = 0;
     std::uint64_t keptEnd_ = 0;
@@ -193,7 +193,8 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
         throw GiveUp{};
     }
     const Table& table = *loaded.table;
-    const std::string_view read = table.fileText().text();
+    std::string scratch;
+    const std::string_view read = table.fileText().view(0, table.fileText().size(), scratch);
     switch (table.fileText().reading()) {
     case CellReading::Tabs:
         separator_ = Separator::Tabs;
@@ -236,13 +237,8 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
     if (codeBytes > std::uint64_t{64} << 20 && codeBytes > AvailableMemory()) throw GiveUp{};
 
     if (settings_.keepText) {
-        // Huge pages: a text of hundreds of megabytes filled a small page at
-        // a time costs more than the stream that fills it. Not zeroed: each
-        // piece's thread touches its own pages first, so no one thread fills
-        // the whole text before the stream starts.
-        kept_.reserve(sizeHint_);
-        detail::AdviseHugePages(kept_.data(), sizeHint_);
-        kept_.resize(sizeHint_);
+        // Packed as each piece's thread cuts it: no buffer of the whole text.
+        kept_.emplace(static_cast<std::size_t>(sizeHint_), settings_.keptBlockBytes);
         keepBytes(0, read.data(), 0, read.size());
         // Room for a line per row to come; pages never written cost no memory.
         const std::vector<LineSpan>& lines = table.fileText().lines();
@@ -288,8 +284,9 @@ void Streamer::firstPiece(std::string_view name, StreamedCodes& result) {
 }
 
 void Streamer::keepBytes(std::uint64_t base, const char* text, std::size_t begin, std::size_t end) {
-    if (base + end > kept_.size()) throw GiveUp{}; // the input grew
-    std::copy(text + begin, text + end, kept_.data() + base + begin);
+    if (base + end > kept_->capacity()) throw GiveUp{}; // the input grew
+    kept_->write(static_cast<std::size_t>(base + begin),
+                 std::string_view(text + begin, end - begin));
 }
 
 void Streamer::keepLines(std::uint64_t base, std::span<const LineSpan> lines, std::size_t cells,
@@ -303,11 +300,12 @@ void Streamer::keepLines(std::uint64_t base, std::span<const LineSpan> lines, st
 
 std::shared_ptr<const FileText> Streamer::keptText() {
     const std::size_t end = static_cast<std::size_t>(keptEnd_); // an input shorter than sizeHint
-    kept_.resize(end);
+    PackedText packed = kept_->finish(end);
+    kept_.reset();
     TextEnd textEnd;
     textEnd.openLastLine = !keptLines_.empty() && keptLines_.back().end == end;
     textEnd.bytesRead = end;
-    FileText text(std::move(kept_), std::move(keptLines_), keptCells_);
+    FileText text(std::move(packed), std::move(keptLines_), keptCells_);
     text.setEnd(textEnd);
     text.setReading(first_.table->fileText().reading());
     return std::make_shared<const FileText>(std::move(text));

@@ -62,9 +62,11 @@ struct StreamSettings {
     std::function<void(std::uint64_t offset, std::string_view bytes)> keep;
     // Keeps the text read, made tab-separated, and the lines each piece is
     // cut into, for a caller that keeps the table: no second cut over the
-    // whole text. An input that is not sizeHint bytes long is left to the
-    // whole load.
+    // whole text. The text is kept packed (PackedText), in blocks of
+    // keptBlockBytes; tests make them small. An input that is not sizeHint
+    // bytes long is left to the whole load.
     bool keepText = false;
+    std::size_t keptBlockBytes = PackedText::kBlockBytes;
     // Told the bytes read so far of about `total` after each piece, from
     // either reading thread, one call at a time.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;

@@ -72,9 +72,10 @@ StreamedWarnings::StreamedWarnings(std::size_t channels, std::size_t columns, in
 
 std::size_t StreamedWarnings::LeadingRows(const Table& first, std::size_t channels) {
     std::size_t leading = 0;
+    std::string scratch;
     while (leading < first.rowCount()) {
         bool any = false;
-        first.forEachCell(leading, channels,
+        first.forEachCell(leading, channels, scratch,
                           [&](std::size_t, std::string_view cell) { any = any || !cell.empty(); });
         if (any) break;
         ++leading;

@@ -71,9 +71,10 @@ bool StopDue(std::size_t line, const StopToken& stop) {
 std::vector<LineSpan> FindRuns(const FileText& file, std::size_t from, const StopToken& stop) {
     std::vector<LineSpan> runs;
     bool inRun = false;
+    std::string scratch;
     for (std::size_t i = from; i < file.lineCount(); ++i) {
         if (StopDue(i, stop)) throw Stopped();
-        const bool number = LineHoldsNumber(file.line(i));
+        const bool number = LineHoldsNumber(file.line(i, scratch));
         if (number && !inRun) runs.push_back({i, i + 1});
         if (number) runs.back().end = i + 1;
         inRun = number;
@@ -121,15 +122,12 @@ Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choic
     // The widest of the rows; the whole file's is known already.
     std::size_t width = file.maxCells();
     const std::span<const LineSpan> rows = table.rowLines();
+    std::string scratch;
     if (rows.size() != lines.size()) {
         width = 0;
         for (std::size_t row = 0; row < rows.size(); ++row) {
             if (StopDue(row, stop)) throw Stopped();
-            width = std::max(width, detail::CountByte(std::string_view(file.text())
-                                                          .substr(rows[row].begin,
-                                                                  rows[row].end - rows[row].begin),
-                                                      '\t') +
-                                        1);
+            width = std::max(width, detail::CountByte(file.view(rows[row], scratch), '\t') + 1);
         }
     }
 
@@ -150,8 +148,7 @@ Table Table::Clean(std::shared_ptr<const FileText> text, const ReadChoice& choic
     OpenColumns open(table.firstNumberRow_, table.chosen_);
     for (std::size_t row = 0; row < rows.size() && open.any(); ++row) {
         if (StopDue(row, stop)) throw Stopped();
-        const std::string_view line =
-            std::string_view(file.text()).substr(rows[row].begin, rows[row].end - rows[row].begin);
+        const std::string_view line = file.view(rows[row], scratch);
         std::size_t pos = 0;
         for (std::size_t col = 0; col <= open.highest(); ++col) {
             const std::size_t tab = line.find('\t', pos);
@@ -196,15 +193,13 @@ std::size_t Table::fileColumn(std::size_t k) const {
     return static_cast<std::size_t>(it - keptBefore_.begin()) - 1;
 }
 
-std::size_t Table::rawCellCount(std::size_t row) const {
-    const LineSpan span = rowLines()[row];
-    return detail::CountByte(
-               std::string_view(text_->text()).substr(span.begin, span.end - span.begin), '\t') +
-           1;
+std::size_t Table::cellCount(std::size_t row) const {
+    std::string scratch;
+    return cellCount(rowView(row, scratch));
 }
 
-std::size_t Table::cellCount(std::size_t row) const {
-    const std::size_t raw = rawCellCount(row);
+std::size_t Table::cellCount(std::string_view line) const {
+    const std::size_t raw = detail::CountByte(line, '\t') + 1;
     if (order_.empty()) return keptBefore_[std::min(raw, keptBefore_.size() - 1)];
     std::size_t n = 0;
     for (std::size_t k = 0; k < order_.size(); ++k)
@@ -212,17 +207,17 @@ std::size_t Table::cellCount(std::size_t row) const {
     return n;
 }
 
-std::vector<std::string_view> Table::cells(std::size_t row) const {
+std::vector<std::string_view> Table::cells(std::size_t row, std::string& scratch) const {
     std::vector<std::string_view> out;
-    out.reserve(cellCount(row));
-    forEachCell(row, columnCount_,
+    forEachCell(row, columnCount_, scratch,
                 [&](std::size_t, std::string_view cell) { out.push_back(cell); });
     return out;
 }
 
 std::string Table::rowText(std::size_t row) const {
     std::string out;
-    forEachCell(row, columnCount_, [&](std::size_t, std::string_view cell) {
+    std::string scratch;
+    forEachCell(row, columnCount_, scratch, [&](std::size_t, std::string_view cell) {
         out += cell;
         out += "\r\n";
     });

@@ -28,16 +28,24 @@ public:
     static Table Clean(std::shared_ptr<const FileText> text, const ReadChoice& choice = {},
                        const StopToken& stop = {});
 
-    std::size_t rowCount() const;                               // R
-    std::size_t columnCount() const;                            // C, after dropping
-    std::size_t cellCount(std::size_t row) const;               // after cleaning
-    std::vector<std::string_view> cells(std::size_t row) const; // after cleaning
+    std::size_t rowCount() const;                 // R
+    std::size_t columnCount() const;              // C, after dropping
+    std::size_t cellCount(std::size_t row) const; // after cleaning
+    // After cleaning; views into the text or into scratch (FileText::view).
+    std::vector<std::string_view> cells(std::size_t row, std::string& scratch) const;
     // The row as the window keeps it: every cell followed by CR LF.
     std::string rowText(std::size_t row) const;
+    // The row's line of the file text.
+    std::string_view rowView(std::size_t row, std::string& scratch) const {
+        return text_->view(rowLines()[row], scratch);
+    }
 
     // Calls f(cellIndex, cell) for the cleaned cells 0 .. limit-1 of a row in
-    // order; blanked cells come as empty views. The builder's hot path.
-    template <class F> void forEachCell(std::size_t row, std::size_t limit, F&& f) const;
+    // order; blanked cells come as empty views, into the text or into
+    // scratch, which a caller keeps from row to row so that a packed text's
+    // rows cost no allocation each.
+    template <class F>
+    void forEachCell(std::size_t row, std::size_t limit, std::string& scratch, F&& f) const;
 
     const FileText& fileText() const { return *text_; }
     const std::shared_ptr<const FileText>& sharedText() const { return text_; }
@@ -68,7 +76,7 @@ public:
     std::size_t fileColumnCount() const { return firstNumberRow_.size(); }
 
 private:
-    std::size_t rawCellCount(std::size_t row) const; // before cleaning
+    std::size_t cellCount(std::string_view line) const; // the row's line's, after cleaning
 
     std::shared_ptr<const FileText> text_;
     ReadChoice choice_;
@@ -107,12 +115,11 @@ inline bool CellAt(std::string_view line, std::size_t col, std::string_view& cel
 }
 } // namespace detail
 
-template <class F> void Table::forEachCell(std::size_t row, std::size_t limit, F&& f) const {
-    const LineSpan span = rowLines()[row];
-    const std::string_view line =
-        std::string_view(text_->text()).substr(span.begin, span.end - span.begin);
+template <class F>
+void Table::forEachCell(std::size_t row, std::size_t limit, std::string& scratch, F&& f) const {
+    const std::string_view line = rowView(row, scratch);
     if (!order_.empty()) {
-        const std::size_t n = std::min(limit, cellCount(row));
+        const std::size_t n = std::min(limit, cellCount(line));
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t col = order_[k];
             std::string_view cell;

@@ -17,9 +17,10 @@ namespace {
 
 // Whether any of the row's first `channels` cells holds text (so, having
 // converted, a number).
-bool RowHoldsNumber(const Table& table, std::size_t row, std::size_t channels) {
+bool RowHoldsNumber(const Table& table, std::size_t row, std::size_t channels,
+                    std::string& scratch) {
     bool any = false;
-    table.forEachCell(row, channels, [&](std::size_t, std::string_view cell) {
+    table.forEachCell(row, channels, scratch, [&](std::size_t, std::string_view cell) {
         if (!cell.empty()) any = true;
     });
     return any;
@@ -57,14 +58,13 @@ std::vector<std::string> DroppedColumnWarnings(const Table& table) {
     for (std::size_t col = 0; col < table.fileColumnCount(); ++col)
         if (table.chosen(col) && table.firstNumberRows()[col] == Table::kDropped)
             dropped.push_back(col);
-    std::vector<std::string_view> names(dropped.size());
-    std::vector<std::string_view> examples(dropped.size());
+    std::vector<std::string> names(dropped.size());
+    std::vector<std::string> examples(dropped.size());
     std::size_t unexplained = dropped.size();
-    const std::string_view text(table.fileText().text());
+    std::string scratch;
     for (std::size_t row = 0; row < table.rowCount() && row < kRowsLooked && unexplained > 0;
          ++row) {
-        const LineSpan span = table.rowLines()[row];
-        const std::string_view line = text.substr(span.begin, span.end - span.begin);
+        const std::string_view line = table.rowView(row, scratch);
         std::size_t pos = 0;
         std::size_t col = 0;
         for (std::size_t i = 0; i < dropped.size(); ++i) {
@@ -128,10 +128,11 @@ std::vector<Clipped> MarkCodes(const Table& table, const ConversionSettings& set
                                const ScanBuffer& buffer, const StopToken& stop, OnRepeat onRepeat) {
     const std::size_t n = buffer.channels;
     std::vector<Clipped> clipped(n);
+    std::string scratch;
     const auto countRow = [&](std::size_t row) {
         const std::uint16_t* scan = buffer.codes.data() + row * n;
         if (!detail::AnyEndCode({scan, n})) return;
-        table.forEachCell(row, n, [&](std::size_t ch, std::string_view cell) {
+        table.forEachCell(row, n, scratch, [&](std::size_t ch, std::string_view cell) {
             if (cell.empty() || (scan[ch] != 0 && scan[ch] != 65535)) return;
             double v = 0;
             if (!CellToDouble(cell, v)) return;
@@ -190,13 +191,15 @@ std::vector<std::string> TableWarnings(const Table& table, const ConversionSetti
     }
     ThrowIfStopped(stop);
     std::size_t leading = 0;
-    while (leading < table.rowCount() && !RowHoldsNumber(table, leading, settings.channels)) {
+    std::string scratch;
+    while (leading < table.rowCount() &&
+           !RowHoldsNumber(table, leading, settings.channels, scratch)) {
         if (++leading % kStopLookRows == 0) ThrowIfStopped(stop);
     }
     std::vector<std::size_t> emptyLines;
     std::size_t emptyCount = 0;
     const auto markEmpty = [&](std::size_t row) {
-        if (row < leading || RowHoldsNumber(table, row, settings.channels)) return;
+        if (row < leading || RowHoldsNumber(table, row, settings.channels, scratch)) return;
         if (emptyLines.size() < 3) emptyLines.push_back(table.fileLine(row));
         ++emptyCount;
     };

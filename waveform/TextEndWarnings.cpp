@@ -36,8 +36,9 @@ std::vector<std::string> TextEndWarnings(const FileText& text) {
     // A last line without its break and with fewer cells than the line before
     // is most likely a file cut off while it was written.
     if (!end.nul && end.openLastLine && last >= 2) {
-        const std::size_t cells = Cells(text.line(last - 1));
-        const std::size_t before = Cells(text.line(last - 2));
+        std::string scratch;
+        const std::size_t cells = Cells(text.line(last - 1, scratch));
+        const std::size_t before = Cells(text.line(last - 2, scratch));
         if (cells < before) warnings.push_back(detail::CutOffLineText(last, cells, before));
     }
     return warnings;

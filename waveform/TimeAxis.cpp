@@ -15,8 +15,10 @@ namespace {
 // The unit the header gives file column `col`: the header line nearest the
 // numbers that names one.
 void ReadUnit(const FileText& file, std::size_t col, TimeAxis& axis) {
+    std::string scratch;
     for (std::size_t line = HeaderLineCount(file); line-- > 0;) {
-        const std::vector<std::string_view> cells = LineCells(file.line(line), file.reading());
+        const std::vector<std::string_view> cells =
+            LineCells(file.line(line, scratch), file.reading());
         if (col >= cells.size()) continue;
         if (const auto unit = CellTimeUnit(cells[col])) {
             axis.secondsPerUnit = unit->seconds;
@@ -72,27 +74,25 @@ std::string DurationText(double seconds) {
 
 std::optional<TimeAxis> ReadTimeAxis(const Table& table, std::size_t col, std::size_t minRows) {
     if (col >= table.fileColumnCount()) return std::nullopt;
-    const std::string_view text(table.fileText().text());
+    std::string scratch;
     std::size_t first = table.firstNumberRows()[col];
     // A column the user left out has no first number of its own yet.
     if (first == Table::kDropped && !table.chosen(col)) {
         for (std::size_t row = 0; row < table.rowCount() && first == Table::kDropped; ++row) {
-            const LineSpan span = table.rowLines()[row];
             std::string_view cell;
             double v = 0;
-            if (detail::CellAt(text.substr(span.begin, span.end - span.begin), col, cell) &&
-                !cell.empty() && ValFloat(cell).errorPos == 0 && CellToDouble(cell, v))
+            if (detail::CellAt(table.rowView(row, scratch), col, cell) && !cell.empty() &&
+                ValFloat(cell).errorPos == 0 && CellToDouble(cell, v))
                 first = row;
         }
     }
     if (first == Table::kDropped || table.rowCount() < first + minRows) return std::nullopt;
     std::vector<double> values;
     for (std::size_t row = first; row < table.rowCount(); ++row) {
-        const LineSpan span = table.rowLines()[row];
         std::string_view cell;
         double v = 0;
-        if (!detail::CellAt(text.substr(span.begin, span.end - span.begin), col, cell) ||
-            !CellToDouble(cell, v) || !std::isfinite(v))
+        if (!detail::CellAt(table.rowView(row, scratch), col, cell) || !CellToDouble(cell, v) ||
+            !std::isfinite(v))
             return std::nullopt;
         if (!values.empty() && !(v > values.back())) return std::nullopt;
         values.push_back(v);

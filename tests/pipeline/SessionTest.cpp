@@ -198,8 +198,14 @@ TEST(Session, MakesOneConversionPerTableAndSettings) {
 
 // The text, its lines and how it ends as the whole load cuts them.
 void ExpectSameText(const waveform::FileText& got, const waveform::FileText& whole) {
-    EXPECT_EQ(got.text(), whole.text());
+    std::string gotScratch;
+    std::string wholeScratch;
+    EXPECT_EQ(got.view(0, got.size(), gotScratch), whole.view(0, whole.size(), wholeScratch));
     EXPECT_TRUE(got.lines() == whole.lines()) << "other lines";
+    if (got.lines() == whole.lines()) {
+        for (std::size_t i = 0; i < got.lineCount(); ++i)
+            ASSERT_EQ(got.line(i, gotScratch), whole.line(i, wholeScratch)) << "line " << i;
+    }
     EXPECT_EQ(got.maxCells(), whole.maxCells());
     EXPECT_EQ(got.reading(), whole.reading());
     EXPECT_EQ(got.end().nul, whole.end().nul);
@@ -258,7 +264,9 @@ TEST(Session, AKeptTableIsConvertedAsItIsRead) {
         const pipeline::Loaded& loaded = session.loadFile(file.string(), {}, {});
         EXPECT_EQ(loaded.streamed, c.streams);
         ASSERT_NE(session.table(), nullptr);
-        EXPECT_EQ(session.table()->fileText().text(), c.text);
+        const waveform::FileText& kept = session.table()->fileText();
+        std::string scratch;
+        EXPECT_EQ(kept.view(0, kept.size(), scratch), c.text);
         const auto conversion = session.conversion({});
         ASSERT_NE(conversion, nullptr);
         EXPECT_EQ(conversion->streamed, c.streams);

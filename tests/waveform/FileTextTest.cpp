@@ -45,8 +45,9 @@ TEST(LineStartAfter, FindsWhereTheLineAfterTheLinesLeftOutBegins) {
 
 Lines LinesOf(const waveform::FileText& text) {
     Lines out;
+    std::string scratch;
     for (std::size_t i = 0; i < text.lineCount(); ++i)
-        out.emplace_back(text.line(i));
+        out.emplace_back(text.line(i, scratch));
     return out;
 }
 

@@ -24,7 +24,8 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kPrinted = 5e-7 + 1e-12;
 
 double Cell(const waveform::Table& table, std::size_t row, std::size_t col) {
-    const std::string_view cell = table.cells(row).at(col);
+    std::string scratch;
+    const std::string_view cell = table.cells(row, scratch).at(col);
     double v = 0;
     std::from_chars(cell.data(), cell.data() + cell.size(), v);
     return v;
@@ -131,9 +132,10 @@ TEST(GeneratedTable, NamesItsColumnsAfterTheShapesAndSumsUpLikeAFile) {
     auto s = Settings({Wave(Shape::Sine, -1, 1, 50), Wave(Shape::Dc, 2, 2)}, 1000, 1000);
     const auto loaded = waveform::GenerateTable(s);
     EXPECT_EQ(loaded.summary, "generated - 1000 Rows, 2 Cols");
-    EXPECT_EQ(loaded.table->fileText().line(0), "sine\tdc");
+    std::string scratch;
+    EXPECT_EQ(loaded.table->fileText().line(0, scratch), "sine\tdc");
     EXPECT_EQ(loaded.table->columnCount(), 2u);
-    EXPECT_EQ(loaded.table->cells(0), (std::vector<std::string_view>{"0", "2"}));
+    EXPECT_EQ(loaded.table->cells(0, scratch), (std::vector<std::string_view>{"0", "2"}));
 }
 
 // The rows are written on two threads; the seam between them must not show.
@@ -176,7 +178,7 @@ TEST(GeneratedTable, ALargeTableOfEveryKindIsTheClosedFormulaAcrossItsBlocks) {
         for (std::size_t c = 0; c < channels.size(); ++c)
             ASSERT_NEAR(Cell(table, n, c), expected[c], kPrinted) << "row " << n << " Ch " << c + 1;
     }
-    EXPECT_EQ(table.rowLines().back().end, table.fileText().text().size() - 1);
+    EXPECT_EQ(table.rowLines().back().end, table.fileText().size() - 1);
 }
 
 TEST(GeneratedTable, AFormulaWithoutANumberDeepInALargeTableStopsIt) {

@@ -56,7 +56,8 @@ TEST(Encoding, AByteOrderMarkIsNoPartOfTheFirstCell) {
     const auto commas = waveform::LoadTableText("\xef\xbb\xbf"
                                                 "a,b\n1,2\n",
                                                 "bom.csv");
-    EXPECT_EQ(commas.table->cells(0), (std::vector<std::string_view>{"", ""}));
+    std::string scratch;
+    EXPECT_EQ(commas.table->cells(0, scratch), (std::vector<std::string_view>{"", ""}));
 }
 
 TEST(Encoding, Utf16IsRefusedWithTheFix) {

@@ -255,13 +255,14 @@ TEST(BuildScanBufferReleasing, GivesTheCodesOfTheTableItReleases) {
     const auto held = Clean(text);
     const ScanBuffer shared = BuildScanBufferReleasing(held, 16, ranges, 2, 5);
     EXPECT_EQ(shared.codes, expected.codes);
-    EXPECT_EQ(held->fileText().text(), text);
+    std::string scratch;
+    EXPECT_EQ(held->fileText().view(0, held->fileText().size(), scratch), text);
 
     const auto sameText = std::make_shared<const Table>(Table::Clean(held->sharedText()));
     const ScanBuffer sharedText = BuildScanBufferReleasing(
         std::make_shared<const Table>(Table::Clean(held->sharedText())), 16, ranges, 2, 5);
     EXPECT_EQ(sharedText.codes, expected.codes);
-    EXPECT_EQ(sameText->fileText().text(), text);
+    EXPECT_EQ(sameText->fileText().view(0, sameText->fileText().size(), scratch), text);
 }
 
 TEST(BuildScanBufferReleasing, ReportsTheFirstBadCellInRowOrder) {
@@ -471,8 +472,9 @@ TEST(BuildScanBuffer, ConvertsDecimalsClosestToAHalfCodeLikeTheirCorrectlyRounde
 Codes ReferenceCodes(const Table& table, std::size_t channels, const std::vector<int>& ranges,
                      int board) {
     Codes codes;
+    std::string scratch;
     for (std::size_t r = 0; r < table.rowCount(); ++r) {
-        const auto cells = table.cells(r);
+        const auto cells = table.cells(r, scratch);
         for (std::size_t s = 0; s < channels; ++s) {
             double v = 0;
             if (s < cells.size() && !cells[s].empty() && CellToDouble(cells[s], v))

@@ -143,7 +143,11 @@ std::string Difference(const StreamedCodes& got, const StreamedCodes& whole) {
 
 // What differs between a kept text and the whole load's; empty when nothing.
 std::string TextDifference(const FileText& got, const FileText& whole) {
-    if (got.text() != whole.text()) return "the text differs";
+    std::string gotScratch;
+    std::string wholeScratch;
+    if (got.size() != whole.size() ||
+        got.view(0, got.size(), gotScratch) != whole.view(0, whole.size(), wholeScratch))
+        return "the text differs";
     if (got.lineCount() != whole.lineCount())
         return std::to_string(got.lineCount()) + " lines instead of " +
                std::to_string(whole.lineCount());
@@ -154,6 +158,9 @@ std::string TextDifference(const FileText& got, const FileText& whole) {
                    ", " + std::to_string(got.lines()[i].end) + ") instead of [" +
                    std::to_string(whole.lines()[i].begin) + ", " +
                    std::to_string(whole.lines()[i].end) + ")";
+    for (std::size_t i = 0; i < got.lineCount(); ++i)
+        if (got.line(i, gotScratch) != whole.line(i, wholeScratch))
+            return "line " + std::to_string(i) + " reads '" + gotScratch + "'";
     if (got.maxCells() != whole.maxCells())
         return std::to_string(got.maxCells()) + " cells at most instead of " +
                std::to_string(whole.maxCells());
@@ -194,9 +201,17 @@ void ExpectStreamed(const std::string& text, std::uint64_t sizeHint, const Strea
         EXPECT_TRUE(kept == text) << "the bytes handed over are not the input";
         if (keeping.keepText) {
             ASSERT_NE(got->text, nullptr);
-            EXPECT_EQ(TextDifference(*got->text,
-                                     *MakeFileText(text, 0, {}, SizeChange::None, text.size())),
-                      "");
+            const std::shared_ptr<const FileText> wholeText =
+                MakeFileText(text, 0, {}, SizeChange::None, text.size());
+            EXPECT_EQ(TextDifference(*got->text, *wholeText), "");
+            // Small blocks: most are cut between pieces and packed from staging.
+            for (const std::size_t block : {std::size_t{6}, std::size_t{33}}) {
+                keeping.keptBlockBytes = block;
+                const std::optional<StreamedCodes> packed =
+                    StreamCodes(SourceOver(text), sizeHint, kName, keeping);
+                ASSERT_TRUE(packed.has_value()) << "blocks of " << block;
+                EXPECT_EQ(TextDifference(*packed->text, *wholeText), "") << "blocks of " << block;
+            }
         }
     }
     if (want == Want::Result) {

@@ -17,7 +17,14 @@
 namespace {
 
 using waveform::Table;
-using Cells = std::vector<std::string_view>;
+using Cells = std::vector<std::string>;
+
+// A row's cleaned cells, copied out of the text.
+Cells CellsOf(const Table& table, std::size_t row) {
+    std::string scratch;
+    const std::vector<std::string_view> cells = table.cells(row, scratch);
+    return Cells(cells.begin(), cells.end());
+}
 
 Table Clean(std::string text) {
     return Table::Clean(
@@ -34,8 +41,8 @@ TEST(Clean, BlanksTheHeaderAndKeepsItsRow) {
     const Table& t = *loaded.table;
     EXPECT_EQ(t.rowCount(), 4u);
     EXPECT_EQ(t.columnCount(), 3u);
-    EXPECT_EQ(t.cells(0), (Cells{"", "", ""}));
-    EXPECT_EQ(t.cells(1), (Cells{"0.000", "1.0", "-1.0"}));
+    EXPECT_EQ(CellsOf(t, 0), (Cells{"", "", ""}));
+    EXPECT_EQ(CellsOf(t, 1), (Cells{"0.000", "1.0", "-1.0"}));
     EXPECT_EQ(loaded.summary, "header.tsv - 4 Rows, 3 Cols");
 }
 
@@ -43,8 +50,8 @@ TEST(Clean, DropsAClockTimeColumn) {
     const auto loaded = waveform::LoadTable(Fixture("clock_column.tsv"));
     const Table& t = *loaded.table;
     EXPECT_EQ(t.columnCount(), 2u);
-    EXPECT_EQ(t.cells(0), (Cells{"1.0", "2.0"}));
-    EXPECT_EQ(t.cells(2), (Cells{"2.0", "3.0"}));
+    EXPECT_EQ(CellsOf(t, 0), (Cells{"1.0", "2.0"}));
+    EXPECT_EQ(CellsOf(t, 2), (Cells{"2.0", "3.0"}));
     EXPECT_EQ(t.cellCount(1), 2u);
     EXPECT_EQ(loaded.summary, "clock_column.tsv - 3 Rows, 2 Cols");
 }
@@ -55,16 +62,16 @@ TEST(Clean, BlanksOnlyAboveTheFirstNumber) {
     const Table& t = *loaded.table;
     EXPECT_EQ(t.columnCount(), 2u);
     for (std::size_t row = 0; row < 5; ++row)
-        EXPECT_EQ(t.cells(row), (Cells{"", ""})) << row;
-    EXPECT_EQ(t.cells(5), (Cells{"1", "0.5"}));
-    EXPECT_EQ(t.cells(6), (Cells{"status", "clipped"}));
+        EXPECT_EQ(CellsOf(t, row), (Cells{"", ""})) << row;
+    EXPECT_EQ(CellsOf(t, 5), (Cells{"1", "0.5"}));
+    EXPECT_EQ(CellsOf(t, 6), (Cells{"status", "clipped"}));
     EXPECT_EQ(t.firstNumberRows(), (std::vector<std::size_t>{5, 5}));
 }
 
 TEST(Clean, ReadsCommaSeparatedFilesLikeTabSeparatedOnes) {
     const auto loaded = waveform::LoadTable(Fixture("comma.csv"));
     EXPECT_EQ(loaded.table->columnCount(), 2u);
-    EXPECT_EQ(loaded.table->cells(1), (Cells{"0.25", "2.0"}));
+    EXPECT_EQ(CellsOf(*loaded.table, 1), (Cells{"0.25", "2.0"}));
     EXPECT_EQ(loaded.table->fileText().normalized(), "0.5\t1.0\r\n0.25\t2.0\r\n");
 }
 
@@ -84,16 +91,16 @@ TEST(Clean, HandlesRaggedRowsBothWays) {
 
     const Table narrowFirst = Clean("4\n1\t2\t3\n");
     EXPECT_EQ(narrowFirst.columnCount(), 3u);
-    EXPECT_EQ(narrowFirst.cells(0), Cells{"4"});
+    EXPECT_EQ(CellsOf(narrowFirst, 0), Cells{"4"});
     EXPECT_EQ(waveform::Summary("/a/b/r.tsv", narrowFirst), "r.tsv - 2 Rows, 1 Cols");
 }
 
 TEST(Clean, DropsAColumnBetweenKeptOnesAndShiftsTheRest) {
     const Table t = Clean("a\tx\t1\n2\ty\t\n\tz\t3\t4\n");
     EXPECT_EQ(t.columnCount(), 3u); // columns 0, 2, 3; column 1 is never a number
-    EXPECT_EQ(t.cells(0), (Cells{"", "1"}));
-    EXPECT_EQ(t.cells(1), (Cells{"2", ""}));
-    EXPECT_EQ(t.cells(2), (Cells{"", "3", "4"}));
+    EXPECT_EQ(CellsOf(t, 0), (Cells{"", "1"}));
+    EXPECT_EQ(CellsOf(t, 1), (Cells{"2", ""}));
+    EXPECT_EQ(CellsOf(t, 2), (Cells{"", "3", "4"}));
     EXPECT_EQ(t.rowText(2), "\r\n3\r\n4\r\n");
 }
 
@@ -108,8 +115,8 @@ TEST(Clean, DropsEveryColumnOfATableWithoutNumbers) {
 TEST(Clean, TreatsTheLoadTimeTestStrictly) {
     // '1.5 ' with a trailing space is no number; the column's first number is in row 1.
     const Table t = Clean("1.5 \n2\n");
-    EXPECT_EQ(t.cells(0), Cells{""});
-    EXPECT_EQ(t.cells(1), Cells{"2"});
+    EXPECT_EQ(CellsOf(t, 0), Cells{""});
+    EXPECT_EQ(CellsOf(t, 1), Cells{"2"});
 }
 
 TEST(Clean, GivesTheSameTableForEveryKindOfLineBreak) {
@@ -123,16 +130,18 @@ TEST(Clean, GivesTheSameTableForEveryKindOfLineBreak) {
     for (const Table* t : {&b, &c}) {
         ASSERT_EQ(t->rowCount(), a.rowCount());
         for (std::size_t row = 0; row < a.rowCount(); ++row)
-            EXPECT_EQ(t->cells(row), a.cells(row));
+            EXPECT_EQ(CellsOf(*t, row), CellsOf(a, row));
     }
     EXPECT_EQ(a.rowCount(), 4u);
-    EXPECT_EQ(a.cells(2), Cells{""}) << "a blank line is a row with one empty cell";
+    EXPECT_EQ(CellsOf(a, 2), Cells{""}) << "a blank line is a row with one empty cell";
 }
 
 TEST(Clean, ForEachCellStopsAtTheLimit) {
     const Table t = Clean("h\t1\t2\t3\n");
     std::vector<std::pair<std::size_t, std::string_view>> seen;
-    t.forEachCell(0, 2, [&](std::size_t i, std::string_view cell) { seen.emplace_back(i, cell); });
+    std::string scratch;
+    t.forEachCell(0, 2, scratch,
+                  [&](std::size_t i, std::string_view cell) { seen.emplace_back(i, cell); });
     EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, std::string_view>>{{0, "1"}, {1, "2"}}));
 }
 
@@ -191,9 +200,10 @@ namespace {
 std::vector<std::vector<std::string>> ReferenceClean(const waveform::FileText& text) {
     std::vector<std::vector<std::string>> rows;
     std::size_t columns = 0;
+    std::string scratch;
     for (std::size_t i = 0; i < text.lineCount(); ++i) {
         std::vector<std::string> row;
-        for (std::string_view cell : waveform::SplitLine(text.line(i), '\t'))
+        for (std::string_view cell : waveform::SplitLine(text.line(i, scratch), '\t'))
             row.emplace_back(cell);
         columns = std::max(columns, row.size());
         rows.push_back(std::move(row));
@@ -234,8 +244,7 @@ TEST(Clean, AgreesWithTheRulesReadLiterallyOnRandomTables) {
         const auto expected = ReferenceClean(*file);
         std::size_t columns = 0;
         for (std::size_t row = 0; row < expected.size(); ++row) {
-            const Cells got = table.cells(row);
-            ASSERT_EQ(std::vector<std::string>(got.begin(), got.end()), expected[row])
+            ASSERT_EQ(CellsOf(table, row), expected[row])
                 << testing::PrintToString(text) << " row " << row;
             ASSERT_EQ(table.cellCount(row), expected[row].size());
             columns = std::max(columns, expected[row].size());
