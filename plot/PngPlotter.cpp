@@ -60,7 +60,7 @@ PngPlotter::PngPlotter(std::string_view program) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    warm.save(&buffer, "PNG");
+    warm.copy(0, 0, 1, 1).save(&buffer, "PNG"); // the writer loads; a pixel is enough
 }
 
 PngPlotter::~PngPlotter() = default;
