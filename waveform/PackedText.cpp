@@ -22,27 +22,47 @@ constexpr std::size_t kPairTableFrom = 512;
 
 #if defined(__x86_64__)
 // Packs 32 bytes at a time from `i` on while each of them is one of the
-// block's `count` bytes so far; returns where it stopped. Each symbol is
-// compared with all 32 bytes at once; a byte no symbol matched keeps 0xff.
+// block's `count` bytes so far; returns where it stopped. The symbols are
+// grouped by their high four bits (a table of numbers has three to five
+// groups: tab and line breaks, '+' '-' '.', digits, 'e'); each group looks its
+// bytes' nibbles up by their low four bits, a shuffle for all 32 at once. A
+// byte no group holds keeps 0xff.
 __attribute__((target("avx2"))) std::size_t PackWide(const std::uint8_t* in, std::size_t i,
                                                      std::size_t n, std::uint8_t* packed,
                                                      const char* symbols, std::size_t count) {
-    __m256i symbol[16];
-    __m256i index[16];
-    for (std::size_t k = 0; k < 16; ++k) {
-        // Unused slots repeat symbol 0, which gives the same nibble.
-        const std::size_t s = k < count ? k : 0;
-        symbol[k] = _mm256_set1_epi8(symbols[s]);
-        index[k] = _mm256_set1_epi8(static_cast<char>(s));
+    alignas(16) std::uint8_t lookup[16][16];
+    std::uint8_t highOf[16];
+    std::size_t groups = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto b = static_cast<std::uint8_t>(symbols[k]);
+        std::size_t g = 0;
+        while (g < groups && highOf[g] != b >> 4)
+            ++g;
+        if (g == groups) {
+            highOf[groups++] = static_cast<std::uint8_t>(b >> 4);
+            std::memset(lookup[g], kNoNibble, sizeof lookup[g]);
+        }
+        lookup[g][b & 0x0f] = static_cast<std::uint8_t>(k);
+    }
+    __m256i high[16];
+    __m256i table[16];
+    for (std::size_t g = 0; g < groups; ++g) {
+        high[g] = _mm256_set1_epi8(static_cast<char>(highOf[g]));
+        table[g] = _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(lookup[g])));
     }
     const __m256i none = _mm256_set1_epi8(static_cast<char>(kNoNibble));
+    const __m256i lowFour = _mm256_set1_epi8(0x0f);
     // Even bytes (the low nibble) times 1, odd ones times 16, summed in pairs.
     const __m256i weights = _mm256_set1_epi16(0x1001);
     for (; i + 32 <= n; i += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i low = _mm256_and_si256(v, lowFour);
+        const __m256i highs = _mm256_and_si256(_mm256_srli_epi16(v, 4), lowFour);
         __m256i nibbles = none;
-        for (std::size_t k = 0; k < 16; ++k)
-            nibbles = _mm256_blendv_epi8(nibbles, index[k], _mm256_cmpeq_epi8(v, symbol[k]));
+        for (std::size_t g = 0; g < groups; ++g)
+            nibbles = _mm256_blendv_epi8(nibbles, _mm256_shuffle_epi8(table[g], low),
+                                         _mm256_cmpeq_epi8(highs, high[g]));
         if (_mm256_movemask_epi8(nibbles) != 0) break;
         const __m256i pairs = _mm256_maddubs_epi16(nibbles, weights);
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0x08);
