@@ -1,5 +1,7 @@
 #include "waveform/Envelope.h"
 
+#include "waveform/LargeMemory.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -106,9 +108,14 @@ EnvelopeGatherer::EnvelopeGatherer(std::size_t channels, std::size_t capacityRow
     : channels_(channels), folded_(pieces, {0, 0}) {
     finest_.span = Envelope::kFold;
     const std::size_t entries = (capacityRows + Envelope::kFold - 1) / Envelope::kFold;
-    // Room never used costs address space, not memory: the entries are not zeroed.
-    finest_.min.resize(entries * channels);
-    finest_.max.resize(entries * channels);
+    // Room never used costs address space, not memory: the entries are not
+    // zeroed. In huge pages: the pieces fill tens of megabytes for a large
+    // table, a small page fault at a time otherwise.
+    for (CodeVector* level : {&finest_.min, &finest_.max}) {
+        level->reserve(entries * channels);
+        detail::AdviseHugePages(level->data(), entries * channels * sizeof(std::uint16_t));
+        level->resize(entries * channels);
+    }
 }
 
 void EnvelopeGatherer::fold(std::size_t k, const std::uint16_t* codes, std::size_t begin,
