@@ -5,6 +5,7 @@
 #include "waveform/ScanBuffer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -64,6 +65,7 @@ struct Player::Pending {
     PlayResult result;
     std::size_t start = 0; // row of the next block
     bool letGo = false;    // its codes and table are handed to the keeper
+    std::chrono::steady_clock::time_point firstBlockAt; // set with its first block
 };
 
 Player::Player(PlayerEvents& events, Options options) : events_(events), options_(options) {
@@ -392,6 +394,7 @@ void Player::stream() {
                                         : kBlockScans;
         setPosition(true, rows, play->start, result.scans / rows + 1, result.blocks);
         blockHz_ = rate_.load(std::memory_order_relaxed);
+        if (result.blocks == 0) play->firstBlockAt = std::chrono::steady_clock::now();
         status = DACOutputProcess(kDevice, &blockHz_,
                                   static_cast<std::uint32_t>(scans * buffer.channels),
                                   buffer.codes.data() + play->start * buffer.channels);
@@ -432,10 +435,14 @@ void Player::stream() {
 }
 
 void Player::endPlays(std::uint32_t lastStatus) {
+    const auto streamEnd = std::chrono::steady_clock::now();
     // The newest first: each one replaced ends after the one that replaced it.
     running_.back()->result.status = lastStatus;
     while (!running_.empty()) {
         Pending& play = *running_.back();
+        if (play.result.blocks != 0)
+            play.result.streamSeconds =
+                std::chrono::duration<double>(streamEnd - play.firstBlockAt).count();
         play.result.endBlockStatus = sendEndBlock(play);
         if (play.result.status != 0) {
             play.result.outcome = PlayOutcome::BlockFailed;

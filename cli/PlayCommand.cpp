@@ -1,5 +1,6 @@
 #include "cli/PlayCommand.h"
 
+#include "board/BufferDrain.h"
 #include "board/PlayTexts.h"
 #include "board/Player.h"
 #include "cli/DryRun.h"
@@ -166,11 +167,8 @@ int RunPlay(const Options& options, const pipeline::Session& session, char decim
     const std::uint32_t idleStatus = result->endBlockStatus;
     if (failed && result->status != 0) view.error(board::BlockCaption(result->status));
     // The board still holds up to a buffer of accepted scans: wait until it has played them.
-    const std::uint64_t held = std::min<std::uint64_t>(
-        result->acceptedScans +
-            (result->endBlockStatus == 0 && options.idleVolts ? board::kBlockScans : 0),
-        board::kDefaultBufferScans);
-    const double drainSeconds = static_cast<double>(held) / rate;
+    const double drainSeconds = board::DrainSeconds(
+        *result, result->endBlockStatus == 0 && options.idleVolts ? board::kBlockScans : 0, rate);
     // A second stop signal ends the wait.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point drained =

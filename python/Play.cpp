@@ -1,5 +1,6 @@
 #include "python/Play.h"
 
+#include "board/BufferDrain.h"
 #include "board/PlayTexts.h"
 #include "board/Player.h"
 #include "board/StatusMeaning.h"
@@ -205,12 +206,11 @@ PlayOutcome Outcome(const board::PlayResult& result, const Prepared& prepared,
 // The board still holds up to a buffer of accepted scans: returns once it has
 // played them, as pellorin-play does.
 void Drain(const board::PlayResult& result, const cli::Options& options) {
-    const std::uint64_t held =
-        std::min<std::uint64_t>(result.acceptedScans + (options.idleVolts ? board::kBlockScans : 0),
-                                board::kDefaultBufferScans);
+    const double seconds =
+        board::DrainSeconds(result, options.idleVolts ? board::kBlockScans : 0, options.rate);
     const Clock::time_point drained =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(double(held) / options.rate));
+        Clock::now() +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (Clock::time_point now = Clock::now(); now < drained; now = Clock::now()) {
         {
             const py::gil_scoped_release unlocked;

@@ -321,6 +321,22 @@ TEST_F(PlayProgram, ReturnsOnlyOnceTheBoardHasPlayedWhatItAccepted) {
         << result.err;
 }
 
+TEST_F(PlayProgram, ABoardFasterThanItsRateIsNotWaitedForAtTheRate) {
+    // At speed 0 the board takes 3000 scans at once: it has shown it plays
+    // faster than 1000 Hz, so its last 256 scans take no 0.256 s.
+    const std::string file = dir_.write("wave.tsv", MakeTable(3000, 1, false));
+    const ChildResult result =
+        run({file, "--loops", "1", "--channels", "1", "--rate", "1000"}, {"TALVEX_SIM_SPEED=0"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("played 3000 scans"), std::string::npos) << result.err;
+    const std::size_t then = result.err.find("; then ");
+    ASSERT_NE(then, std::string::npos) << result.err;
+    const double drain = std::stod(result.err.substr(then + 7));
+    EXPECT_LT(drain, 0.1) << result.err;
+    EXPECT_NE(result.err.find(" s until the board had played its buffer", then), std::string::npos)
+        << result.err;
+}
+
 TEST_F(PlayProgram, AnIdleLevelFollowsTheLastScanAlsoAfterAStopSignal) {
     const std::string file = dir_.write("wave.tsv", MakeTable(30, 2, false));
     const auto expected = dryRunScans(file, {"--channels", "2", "--range", "+-10V"});
