@@ -1,9 +1,8 @@
 #include "plot/PngPlotter.h"
 
 #include "plot/PlotImage.h"
+#include "plot/PngEncode.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -57,10 +56,7 @@ PngPlotter::PngPlotter(std::string_view program) {
                          QStringLiteral("0123456789 .,:-+()/%\u2014 abcdefghijklmnopqrstuvwxyz "
                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    warm.copy(0, 0, 1, 1).save(&buffer, "PNG"); // the writer loads; a pixel is enough
+    EncodePng(warm.copy(0, 0, 1, 1)); // the encoder's code pages; a pixel is enough
 }
 
 PngPlotter::~PngPlotter() = default;
@@ -81,11 +77,7 @@ std::optional<std::string> PngPlotter::draw(const waveform::Preview& preview,
     const TPlotWindow window{request.firstRow, request.rowCount};
     const QImage image = RenderPlot(preview, QSize(request.width, request.height), request.rateHz,
                                     title, window, look);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return std::nullopt;
-    return std::string(png.constData(), static_cast<std::size_t>(png.size()));
+    return EncodePng(image);
 }
 
 } // namespace plot

@@ -4,7 +4,7 @@
 PELLORIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian packages the build and the tests need.
-PELLORIN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
+PELLORIN_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libpng-dev
                          libgtest-dev libgmock-dev libbenchmark-dev help2man
                          libjack-jackd2-dev jackd2
                          python3-dev pybind11-dev python3-numpy python3-pytest)
