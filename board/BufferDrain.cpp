@@ -11,8 +11,8 @@ double DrainSeconds(const PlayResult& result, std::uint64_t scansAfter, double r
         std::min<std::uint64_t>(result.acceptedScans + scansAfter, kDefaultBufferScans);
     double pace = rateHz;
     if (result.acceptedScans > kDefaultBufferScans && result.streamSeconds > 0)
-        pace = std::max(pace, double(result.acceptedScans - kDefaultBufferScans) /
-                                  result.streamSeconds);
+        pace = std::max(pace,
+                        double(result.acceptedScans - kDefaultBufferScans) / result.streamSeconds);
     return pace > 0 ? double(held) / pace : 0;
 }
 

@@ -53,7 +53,7 @@ struct PlayResult {
     std::uint64_t acceptedScans = 0;
     std::exception_ptr conversionFailure; // ConversionFailed: what the conversion threw
     std::uint32_t endBlockStatus = 0;     // of the block sent after the stream, if any
-    double streamSeconds = 0; // from its first block's call to its last block's return
+    double streamSeconds = 0;             // from its first block's call to its last block's return
 };
 
 class PlayerEvents {

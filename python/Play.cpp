@@ -208,9 +208,8 @@ PlayOutcome Outcome(const board::PlayResult& result, const Prepared& prepared,
 void Drain(const board::PlayResult& result, const cli::Options& options) {
     const double seconds =
         board::DrainSeconds(result, options.idleVolts ? board::kBlockScans : 0, options.rate);
-    const Clock::time_point drained =
-        Clock::now() +
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point drained = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                         std::chrono::duration<double>(seconds));
     for (Clock::time_point now = Clock::now(); now < drained; now = Clock::now()) {
         {
             const py::gil_scoped_release unlocked;
