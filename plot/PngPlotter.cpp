@@ -43,9 +43,9 @@ PngPlotter::PngPlotter(std::string_view program) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQtNotes);
     session_ = std::make_unique<Session>(program);
-    // The font database, the glyphs and the image writers load on first use:
-    // a small picture drawn and saved here, while the caller converts, pays
-    // for them.
+    // The font database and the glyphs load on first use, and the encoder's
+    // code on its first run: a small picture drawn and encoded here, while
+    // the caller converts, pays for them.
     const PngRequest typical;
     QImage warm(typical.width, typical.height / 8, QImage::Format_RGB32);
     warm.fill(Qt::white);
